@@ -1,0 +1,17 @@
+#pragma once
+
+#include "text.h"
+
+namespace quorvella {
+
+// Appends the words of one (already lowercased) line to `words`, in line order:
+// the line trimmed of characters up to code 32, split at runs of spaces, with
+// every ',', '.', ';' and ':' removed. Empty words are kept.
+void ExtractWords(Text line, TextList &words);
+
+inline bool isRemovedPunctuation(char32_t c)
+{
+    return c == U',' || c == U'.' || c == U';' || c == U':';
+}
+
+} // namespace quorvella

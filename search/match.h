@@ -1,0 +1,45 @@
+#pragma once
+
+#include "text.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace quorvella {
+
+// Longest pattern that can match: the original counts positions in 8 bits.
+constexpr size_t kMaxPatternLength = 255;
+
+// A pattern prepared once per search. "?" stands for any one character of code
+// 32 or above; every other character must be found in the word.
+class PatternMatcher
+{
+public:
+    explicit PatternMatcher(Text pattern);
+
+    const Text &pattern() const { return pattern_; }
+    size_t length() const { return pattern_.size(); }
+    // False for patterns no word can match: empty, too long, or holding a space.
+    bool canMatch() const { return canMatch_; }
+    bool matches(std::u32string_view word) const;
+    // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
+    bool matchesAscii(const unsigned char *word, size_t n) const;
+
+private:
+    bool scanMatches(std::u32string_view word) const;
+
+    Text pattern_;
+    bool canMatch_ = false;
+    size_t literals_ = 0;
+    std::array<uint8_t, 256> lowNeed_{};
+    // Scratch copy of lowNeed_ for matchesAscii, restored after every call.
+    mutable std::array<uint8_t, 256> lowLeft_{};
+    std::vector<std::pair<char32_t, uint8_t>> highNeed_;
+};
+
+// The word when it is made of exactly the pattern's characters, else the empty text.
+Text MatchPattern(const Text &word, const Text &pattern);
+
+} // namespace quorvella

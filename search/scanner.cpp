@@ -1,0 +1,551 @@
+#include "scanner.h"
+
+#include "extract.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <unordered_set>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvella {
+
+namespace {
+
+// One 64-byte block of a word list, one bit per byte.
+struct Masks
+{
+    uint64_t sep;  // space, CR, LF: what ends a word in the scan
+    uint64_t cnt;  // bytes that start a character of a word (not separators, not removed punctuation)
+    uint64_t ctl;  // control characters other than CR and LF, NUL included
+    uint64_t high; // bytes of 128 and above
+};
+
+inline bool isUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+inline bool isRemovedPunctuationByte(unsigned char b) { return b == ',' || b == '.' || b == ';' || b == ':'; }
+inline bool isLineEnd(unsigned char b) { return b == '\r' || b == '\n'; }
+
+[[maybe_unused]] Masks classifyScalar(const unsigned char *q, bool utf8)
+{
+    Masks m{0, 0, 0, 0};
+    for (unsigned i = 0; i < 64; ++i) {
+        const unsigned char b = q[i];
+        const uint64_t bit = uint64_t(1) << i;
+        const bool sep = b == ' ' || isLineEnd(b);
+        if (sep)
+            m.sep |= bit;
+        if (!sep && !isRemovedPunctuationByte(b) && !(utf8 && isUtf8Continuation(b)))
+            m.cnt |= bit;
+        if (b < 32 && !isLineEnd(b))
+            m.ctl |= bit;
+        if (b >= 128)
+            m.high |= bit;
+    }
+    return m;
+}
+
+#if defined(__SSE2__)
+inline Masks classify(const unsigned char *q, bool utf8)
+{
+    const __m128i space = _mm_set1_epi8(' '), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
+    const __m128i two = _mm_set1_epi8(2), one = _mm_set1_epi8(1);
+    const __m128i dot = _mm_set1_epi8('.'), semi = _mm_set1_epi8(';');
+    const __m128i c32 = _mm_set1_epi8(32), minus1 = _mm_set1_epi8(-1);
+    const __m128i contLimit = _mm_set1_epi8(static_cast<char>(0xC0));
+    const __m128i contOn = utf8 ? minus1 : _mm_setzero_si128();
+    Masks m{0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
+        const __m128i sep = _mm_or_si128(ends, _mm_cmpeq_epi8(v, space));
+        // ',' and '.' differ from each other only in bit 1, ':' and ';' only in bit 0.
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, two), dot),
+                                           _mm_cmpeq_epi8(_mm_or_si128(v, one), semi));
+        // Signed compares: 0x80..0xBF are the bytes below (signed) 0xC0.
+        const __m128i cont = _mm_and_si128(_mm_cmplt_epi8(v, contLimit), contOn);
+        const __m128i below32 = _mm_and_si128(_mm_cmplt_epi8(v, c32), _mm_cmpgt_epi8(v, minus1));
+        const __m128i notCounted = _mm_or_si128(_mm_or_si128(sep, punct), cont);
+        const unsigned shift = 16 * k;
+        m.sep |= uint64_t(unsigned(_mm_movemask_epi8(sep))) << shift;
+        m.cnt |= uint64_t(~unsigned(_mm_movemask_epi8(notCounted)) & 0xFFFFu) << shift;
+        m.ctl |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(ends, below32)))) << shift;
+        m.high |= uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
+    }
+    return m;
+}
+#else
+inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar(q, utf8); }
+#endif
+
+// Incremental UTF-8 check, carried across blocks.
+class Utf8Checker
+{
+public:
+    bool feed(const unsigned char *q, size_t n)
+    {
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char b = q[i];
+            if (need_) {
+                if (b < lo_ || b > hi_)
+                    return ok_ = false;
+                lo_ = 0x80;
+                hi_ = 0xBF;
+                --need_;
+                continue;
+            }
+            if (b < 0x80)
+                continue;
+            if (b < 0xC2)
+                return ok_ = false;
+            if (b < 0xE0) {
+                need_ = 1;
+            } else if (b < 0xF0) {
+                need_ = 2;
+                lo_ = b == 0xE0 ? 0xA0 : 0x80;
+                hi_ = b == 0xED ? 0x9F : 0xBF;
+            } else if (b < 0xF5) {
+                need_ = 3;
+                lo_ = b == 0xF0 ? 0x90 : 0x80;
+                hi_ = b == 0xF4 ? 0x8F : 0xBF;
+            } else {
+                return ok_ = false;
+            }
+        }
+        return true;
+    }
+    bool midSequence() const { return need_ != 0; }
+    bool ok() const { return ok_; }
+
+private:
+    unsigned need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+    bool ok_ = true;
+};
+
+using MatchList = std::vector<std::string>;
+
+void appendUtf8(char32_t c, std::string &out)
+{
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+// Bits i of x with bits i-n+1..i all set (bits below the block count as clear).
+inline uint64_t onesEndingAt(uint64_t x, size_t n)
+{
+    uint64_t acc = ~uint64_t(0), run = x;
+    size_t shift = 0;
+    for (size_t w = 1; w <= n; w <<= 1) {
+        if (n & w) {
+            acc &= run << shift;
+            shift += w;
+        }
+        run &= run << w;
+    }
+    return acc;
+}
+
+class Scanner
+{
+public:
+    // The matcher is copied: it keeps scratch space, and each thread needs its own.
+    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, MatchList &out)
+        : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
+          length_(matcher.length()), out_(out)
+    {
+    }
+
+    // Scans the whole lines of [p, p + n), p being a line start; with `final`,
+    // all of it. Returns how many bytes it consumed.
+    size_t feed(const unsigned char *p, size_t n, bool final);
+    size_t scanBlocks(size_t end);
+
+    bool ended() const { return ended_; }
+    bool invalid() const { return invalid_; }
+
+private:
+    void candidate(size_t tokStart, size_t tokEnd);
+    void processLine(size_t ls, size_t from, size_t le);
+    void keepMatch(std::string &&word)
+    {
+        if (seen_.insert(word).second)
+            out_.push_back(std::move(word));
+    }
+
+    const PatternMatcher matcher_;
+    YieldThrottle &throttle_;
+    const bool utf8_;
+    const Encoding enc_;
+    const size_t length_;
+    MatchList &out_;
+    std::unordered_set<std::string> seen_;
+    Utf8Checker checker_;
+    bool ended_ = false;
+    bool invalid_ = false;
+
+    // Per feed:
+    const unsigned char *p_ = nullptr;
+    size_t end_ = 0;
+    size_t processedUpTo_ = 0;
+    Text word_;
+    std::string key_;
+};
+
+size_t Scanner::feed(const unsigned char *p, size_t n, bool final)
+{
+    size_t end = n;
+    if (!final) {
+        while (end > 0 && !isLineEnd(p[end - 1]))
+            --end;
+        if (end == 0)
+            return 0;
+    }
+    p_ = p;
+    end_ = end;
+    processedUpTo_ = 0;
+    scanBlocks(end);
+    if ((final || ended_) && utf8_ && checker_.midSequence())
+        invalid_ = true;
+    if (ended_)
+        return n;
+    return end;
+}
+
+// The hot loop; on x86-64 also built for newer processors, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+__attribute__((target_clones("arch=x86-64-v3", "default")))
+#endif
+size_t Scanner::scanBlocks(size_t end)
+{
+    const unsigned char *p = p_;
+
+    // carry: characters of the word in progress before the current block;
+    // nextTok: where that word starts.
+    size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
+    size_t b = 0;
+    // Decides at the end of each word whether it may be of the pattern's length.
+    auto endToken = [&](size_t len, size_t tokStart, size_t tokEnd) {
+        if ((len == length_) | ((len > length_) & (lastCtlPlus1 > tokStart))) [[unlikely]] {
+            if (len == length_) {
+                candidate(tokStart, tokEnd);
+                return;
+            }
+            // Control characters at the ends of a line are trimmed off the word,
+            // so the word may still be short enough.
+            size_t ctl = 0;
+            for (size_t i = tokStart; i < tokEnd; ++i)
+                ctl += p[i] < 32;
+            if (len - ctl <= length_)
+                candidate(tokStart, tokEnd);
+        }
+    };
+    bool last = false;
+    while (!last) {
+        unsigned char pad[64];
+        const unsigned char *q = p + b;
+        size_t realLen = 64;
+        if (end - b < 64) {
+            // The tail, padded with line ends; the final one also closes the last word.
+            realLen = end - b;
+            std::memset(pad, '\n', sizeof pad);
+            std::memcpy(pad, p + b, realLen);
+            q = pad;
+            last = true;
+        }
+        Masks m = classify(q, utf8_);
+        if (realLen < 64) {
+            const uint64_t keep = (uint64_t(1) << realLen) - 1;
+            m.ctl &= keep;
+            m.high &= keep;
+        }
+        if (m.ctl) [[unlikely]] {
+            for (uint64_t c = m.ctl; c; c &= c - 1) {
+                const unsigned i = std::countr_zero(c);
+                if (q[i] == 0) {
+                    // The content ends at the first NUL.
+                    const uint64_t keep = (uint64_t(1) << i) - 1;
+                    m.sep |= ~keep;
+                    m.cnt &= keep;
+                    m.ctl &= keep;
+                    m.high &= keep;
+                    realLen = i;
+                    end_ = b + i;
+                    last = true;
+                    ended_ = true;
+                    break;
+                }
+            }
+            if (m.ctl)
+                lastCtlPlus1 = b + (63 - std::countl_zero(m.ctl)) + 1;
+        }
+        if (utf8_ && (m.high || checker_.midSequence())) {
+            const size_t from = checker_.midSequence() ? 0 : std::countr_zero(m.high);
+            if (!checker_.feed(q + from, realLen - from)) {
+                invalid_ = true;
+                return 0;
+            }
+        }
+        const uint64_t sep = m.sep;
+        if ((m.cnt | sep) == ~uint64_t(0) && m.ctl == 0 && length_ < 63) {
+            // Plain text: every byte separates or counts, so a word's length is
+            // its width, and the words of exactly the pattern's length are found
+            // with shifts instead of one by one.
+            if (sep == 0) {
+                carry += 64;
+            } else {
+                const unsigned first = std::countr_zero(sep);
+                endToken(carry + first, nextTok, b + first);
+                const uint64_t inside = sep & (onesEndingAt(~sep, length_) << 1) & (sep << (length_ + 1));
+                for (uint64_t e = inside; e; e &= e - 1) {
+                    const unsigned i = std::countr_zero(e);
+                    candidate(b + i - length_, b + i);
+                }
+                const unsigned lastBit = 63 - std::countl_zero(sep);
+                nextTok = b + lastBit + 1;
+                carry = 63 - lastBit;
+            }
+        } else {
+            // A word's length is the difference of the running counts at the
+            // separators around it.
+            size_t lastCum = size_t(0) - carry;
+            for (uint64_t s = sep; s; s &= s - 1) {
+                const unsigned bit = std::countr_zero(s);
+                const size_t cum = std::popcount(m.cnt & ((uint64_t(1) << bit) - 1));
+                const size_t tokStart = nextTok, tokEnd = b + bit;
+                nextTok = tokEnd + 1;
+                endToken(cum - lastCum, tokStart, tokEnd);
+                lastCum = cum;
+            }
+            carry = std::popcount(m.cnt) - lastCum;
+        }
+        b += 64;
+        throttle_.tick();
+    }
+    return end;
+}
+
+void Scanner::candidate(size_t tokStart, size_t tokEnd)
+{
+    if (tokStart < processedUpTo_)
+        return;
+    // Most words are plain ASCII: with no control character the line's trimming
+    // cannot touch them, and with no punctuation the word is the token itself.
+    const unsigned char *t = p_ + tokStart;
+    const size_t n = tokEnd - tokStart;
+    if (n == length_) {
+        bool plain = true;
+        for (size_t i = 0; i < n && plain; ++i)
+            plain = t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
+        if (plain) {
+            if (matcher_.matchesAscii(t, n)) {
+                std::string word(reinterpret_cast<const char *>(t), n);
+                for (char &c : word)
+                    c = static_cast<char>(lowerChar(static_cast<unsigned char>(c)));
+                keepMatch(std::move(word));
+            }
+            return;
+        }
+    }
+    size_t ls = tokStart;
+    while (ls > 0 && !isLineEnd(p_[ls - 1]))
+        --ls;
+    size_t le = tokEnd;
+    while (le < end_ && !isLineEnd(p_[le]) && p_[le] != 0)
+        ++le;
+    processLine(ls, tokStart, le);
+    processedUpTo_ = le;
+}
+
+void Scanner::processLine(size_t ls, size_t from, size_t le)
+{
+    // The line's words from `from` on, exactly as ExtractWords gives them; only
+    // those of the pattern's length are decoded and tried. Earlier words of the
+    // line are done already: none of them could match, or the fast path had them.
+    const unsigned char *p = p_;
+    size_t a = ls, b = le;
+    while (a < b && p[a] <= 32)
+        ++a;
+    while (b > a && p[b - 1] <= 32)
+        --b;
+    size_t i = std::max(a, from);
+    while (i < b && p[i] == ' ')
+        ++i;
+    while (i < b) {
+        size_t j = i;
+        size_t len = 0;
+        for (; j < b && p[j] != ' '; ++j)
+            len += !isRemovedPunctuationByte(p[j]) && !(utf8_ && isUtf8Continuation(p[j]));
+        if (len == length_) {
+            word_.clear();
+            decodeAppend(std::string_view(reinterpret_cast<const char *>(p + i), j - i), enc_, word_);
+            std::erase_if(word_, isRemovedPunctuation);
+            for (char32_t &c : word_)
+                c = lowerChar(c);
+            if (matcher_.matches(word_)) {
+                key_.clear();
+                for (char32_t c : word_)
+                    appendUtf8(c, key_);
+                keepMatch(std::move(key_));
+            }
+        }
+        throttle_.tick();
+        i = j;
+        while (i < b && p[i] == ' ')
+            ++i;
+    }
+}
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+
+} // namespace
+
+MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle)
+{
+    if (!matcher.canMatch())
+        return {};
+    for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
+        MatchList out;
+        Scanner scanner(matcher, throttle, enc, out);
+        const size_t skip = enc == Encoding::Utf8 && content.starts_with(kBom) ? kBom.size() : 0;
+        scanner.feed(reinterpret_cast<const unsigned char *>(content.data()) + skip, content.size() - skip, true);
+        if (!scanner.invalid())
+            return out;
+    }
+    return {};
+}
+
+namespace {
+
+struct Part
+{
+    MatchList out;
+    bool ended = false;   // a NUL byte ended the content
+    bool invalid = false; // not UTF-8 after all
+};
+
+// Scans bytes [from, to) of a regular file, `from` being a line start. They are
+// streamed through a buffer that stays in the cache; a line longer than the
+// buffer makes it grow.
+Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc,
+               uint64_t from, uint64_t to)
+{
+    Part part;
+    Scanner scanner(matcher, throttle, enc, part.out);
+    size_t size = size_t(1) << 20;
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[size]);
+    size_t have = 0;
+    uint64_t offset = from;
+    bool atStart = from == 0;
+    for (;;) {
+        if (have == size) {
+            std::unique_ptr<unsigned char[]> bigger(new unsigned char[size * 2]);
+            std::memcpy(bigger.get(), buf.get(), have);
+            buf = std::move(bigger);
+            size *= 2;
+        }
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(size - have, to - offset));
+        const size_t r = want ? file.readAt(buf.get() + have, want, offset) : 0;
+        offset += r;
+        const bool eof = r == 0;
+        have += r;
+        size_t skip = 0;
+        if (atStart) {
+            if (!eof && have < kBom.size())
+                continue;
+            atStart = false;
+            if (enc == Encoding::Utf8 && std::string_view(reinterpret_cast<char *>(buf.get()), have).starts_with(kBom))
+                skip = kBom.size();
+        }
+        const size_t used = skip + scanner.feed(buf.get() + skip, have - skip, eof);
+        part.invalid = scanner.invalid();
+        part.ended = scanner.ended();
+        if (part.invalid || part.ended || eof)
+            return part;
+        std::memmove(buf.get(), buf.get() + used, have - used);
+        have -= used;
+    }
+}
+
+// Below this size a second thread costs more than it saves.
+constexpr uint64_t kSplitMinimum = uint64_t(4) << 20;
+
+// Where the second half of the file starts: just after the first line end
+// from the middle on, or 0 when there is none near it.
+uint64_t splitPoint(const WordListFile &file, uint64_t size)
+{
+    if (size < kSplitMinimum)
+        return 0;
+    unsigned char window[1 << 16];
+    const uint64_t mid = size / 2;
+    const size_t r = file.readAt(window, sizeof window, mid);
+    for (size_t i = 0; i < r; ++i) {
+        if (isLineEnd(window[i]))
+            return mid + i + 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
+{
+    if (!matcher.canMatch())
+        return {};
+    if (!file.isRegular()) {
+        // Pipes and devices cannot be read twice; hold their content.
+        const std::string content = file.readContent();
+        return findMatchesIn(content, matcher, throttle);
+    }
+    const uint64_t split = splitPoint(file, file.size());
+    for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
+        if (split == 0) {
+            Part whole = scanRange(file, matcher, throttle, enc, 0, UINT64_MAX);
+            if (!whole.invalid)
+                return std::move(whole.out);
+            continue;
+        }
+        // Both halves at once, the second on a helper thread; this thread goes
+        // on yielding to the window while it waits.
+        auto second = std::async(std::launch::async, [&file, &matcher, enc, split] {
+            YieldThrottle silent({});
+            return scanRange(file, matcher, silent, enc, split, UINT64_MAX);
+        });
+        Part first = scanRange(file, matcher, throttle, enc, 0, split);
+        while (second.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
+            throttle.yieldNow();
+        Part rest = second.get();
+        if (first.invalid || (!first.ended && rest.invalid))
+            continue;
+        if (first.ended)
+            return std::move(first.out);
+        std::unordered_set<std::string_view> seen(first.out.begin(), first.out.end());
+        MatchList fresh;
+        for (std::string &w : rest.out) {
+            if (!seen.contains(w))
+                fresh.push_back(std::move(w));
+        }
+        first.out.insert(first.out.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        return std::move(first.out);
+    }
+    return {};
+}
+
+} // namespace quorvella

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "match.h"
+#include "text.h"
+#include "throttle.h"
+#include "wordlist.h"
+
+#include <string>
+#include <vector>
+
+namespace quorvella {
+
+// Every word of the file that the matcher accepts, lowercased and in UTF-8, in
+// file order; a word that repeats an earlier one exactly is left out. Words are read exactly as ExtractWords would give them
+// from the file's lowercased lines, but without building the lines and words:
+// the bytes are classified in blocks, and only a word whose length can equal
+// the pattern's is decoded.
+std::vector<std::string> findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle);
+
+// The same over content already in memory (bytes up to the first NUL, or beyond).
+std::vector<std::string> findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
+
+} // namespace quorvella

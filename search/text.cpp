@@ -1,0 +1,146 @@
+#include "text.h"
+
+#include <unicode/uchar.h>
+
+namespace quorvella {
+
+char32_t lowerChar(char32_t c)
+{
+    if (c < 0x80)
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    return static_cast<char32_t>(u_tolower(static_cast<UChar32>(c)));
+}
+
+Text lowercase(Text text)
+{
+    for (char32_t &c : text)
+        c = lowerChar(c);
+    return text;
+}
+
+Text toText(const QString &s)
+{
+    const QList<uint> ucs4 = s.toUcs4();
+    return Text(ucs4.begin(), ucs4.end());
+}
+
+QString toQString(std::u32string_view t)
+{
+    return QString::fromUcs4(t.data(), static_cast<qsizetype>(t.size()));
+}
+
+char32_t cp1252ToUnicode(unsigned char b)
+{
+    static constexpr char16_t high[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    };
+    if (b >= 0x80 && b < 0xA0)
+        return high[b - 0x80];
+    return b;
+}
+
+namespace {
+
+// Length of the well-formed UTF-8 sequence at p (at most n bytes), 0 if malformed.
+size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
+{
+    const unsigned char b = p[0];
+    if (b < 0x80) {
+        cp = b;
+        return 1;
+    }
+    size_t len;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (b < 0xC2)
+        return 0;
+    if (b < 0xE0) {
+        len = 2;
+        cp = b & 0x1F;
+    } else if (b < 0xF0) {
+        len = 3;
+        cp = b & 0x0F;
+        if (b == 0xE0) lo = 0xA0;
+        if (b == 0xED) hi = 0x9F;
+    } else if (b < 0xF5) {
+        len = 4;
+        cp = b & 0x07;
+        if (b == 0xF0) lo = 0x90;
+        if (b == 0xF4) hi = 0x8F;
+    } else {
+        return 0;
+    }
+    if (n < len)
+        return 0;
+    if (p[1] < lo || p[1] > hi)
+        return 0;
+    cp = (cp << 6) | (p[1] & 0x3F);
+    for (size_t i = 2; i < len; ++i) {
+        if ((p[i] & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (p[i] & 0x3F);
+    }
+    return len;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        // Word lists are mostly ASCII: skip it eight bytes at a time.
+        while (i + 8 <= n) {
+            uint64_t w;
+            __builtin_memcpy(&w, p + i, 8);
+            if (w & 0x8080808080808080ull)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        char32_t cp;
+        const size_t len = utf8SequenceLength(p + i, n - i, cp);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+void decodeAppend(std::string_view bytes, Encoding enc, Text &out)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    if (enc == Encoding::Cp1252) {
+        for (size_t i = 0; i < n; ++i)
+            out.push_back(cp1252ToUnicode(p[i]));
+        return;
+    }
+    size_t i = 0;
+    while (i < n) {
+        char32_t cp;
+        const size_t len = utf8SequenceLength(p + i, n - i, cp);
+        if (len == 0) {
+            out.push_back(U'\uFFFD');
+            ++i;
+        } else {
+            out.push_back(cp);
+            i += len;
+        }
+    }
+}
+
+Text decode(std::string_view bytes, Encoding enc)
+{
+    Text out;
+    out.reserve(bytes.size());
+    decodeAppend(bytes, enc, out);
+    return out;
+}
+
+} // namespace quorvella

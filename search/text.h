@@ -1,0 +1,34 @@
+// Texts of the word search: sequences of Unicode code points.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvella {
+
+using Text = std::u32string;
+using TextList = std::vector<Text>;
+
+// Simple one-to-one Unicode lowercase mapping, so a text never changes length.
+char32_t lowerChar(char32_t c);
+Text lowercase(Text text);
+
+Text toText(const QString &s);
+QString toQString(std::u32string_view t);
+
+// Windows-1252; the bytes that code page leaves undefined map to U+0080..U+009F.
+char32_t cp1252ToUnicode(unsigned char b);
+
+bool isValidUtf8(std::string_view bytes);
+
+enum class Encoding { Utf8, Cp1252 };
+
+// Decodes bytes of a file already judged to be in `enc`. Malformed UTF-8 yields
+// U+FFFD per bad byte, so the call is safe on any input.
+void decodeAppend(std::string_view bytes, Encoding enc, Text &out);
+Text decode(std::string_view bytes, Encoding enc);
+
+} // namespace quorvella

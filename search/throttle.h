@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace quorvella {
+
+// Hands control to the window's event loop during a search without paying for it
+// on every word: a counter decides when to read the clock, the clock decides
+// when to yield.
+class YieldThrottle
+{
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr Clock::duration kInterval = std::chrono::milliseconds(10);
+    static constexpr uint32_t kTicksPerClockRead = 256;
+
+    explicit YieldThrottle(std::function<void()> yield)
+        : yield_(std::move(yield)), last_(Clock::now())
+    {
+    }
+
+    void tick()
+    {
+        if (++ticks_ >= kTicksPerClockRead)
+            checkClock();
+    }
+
+    void yieldNow()
+    {
+        ++yields_;
+        if (yield_)
+            yield_();
+        last_ = Clock::now();
+        ticks_ = 0;
+    }
+
+    uint64_t yields() const { return yields_; }
+
+private:
+    void checkClock()
+    {
+        ticks_ = 0;
+        const Clock::time_point now = Clock::now();
+        if (now - last_ >= kInterval)
+            yieldNow();
+    }
+
+    std::function<void()> yield_;
+    Clock::time_point last_;
+    uint32_t ticks_ = 0;
+    uint64_t yields_ = 0;
+};
+
+} // namespace quorvella

@@ -1,0 +1,161 @@
+#include "wordlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvella {
+
+SearchError::SearchError(const QString &text)
+    : std::runtime_error(text.toStdString())
+{
+}
+
+namespace {
+
+QString reasonText(int err)
+{
+    // The reason reads as the end of a sentence the error report closes itself.
+    QString reason = QString::fromLocal8Bit(std::strerror(err));
+    while (!reason.isEmpty() && (reason.back().unicode() < 33 || reason.back() == u'.'))
+        reason.chop(1);
+    return reason;
+}
+
+} // namespace
+
+WordListFile::WordListFile(const QString &fileName)
+    : fileName_(fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    // Non-blocking open so that a FIFO without a writer cannot hang the search.
+    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0)
+        fail("Cannot open file", errno);
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail("Cannot open file", errno);
+    if (S_ISDIR(st.st_mode))
+        fail("Cannot open file", EISDIR);
+    regular_ = S_ISREG(st.st_mode);
+    const int flags = ::fcntl(fd_, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+WordListFile::~WordListFile()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+void WordListFile::fail(const char *what, int err) const
+{
+    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(fileName_));
+    throw SearchError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), full, reasonText(err)));
+}
+
+size_t WordListFile::read(void *buf, size_t n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf, n);
+        if (r >= 0)
+            return static_cast<size_t>(r);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN)
+            return 0;
+        fail("Cannot read file", errno);
+    }
+}
+
+size_t WordListFile::readAt(void *buf, size_t n, uint64_t offset) const
+{
+    for (;;) {
+        const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+        if (r >= 0)
+            return static_cast<size_t>(r);
+        if (errno != EINTR)
+            fail("Cannot read file", errno);
+    }
+}
+
+uint64_t WordListFile::size() const
+{
+    struct stat st;
+    if (::fstat(fd_, &st) != 0)
+        fail("Cannot read file", errno);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+std::string WordListFile::readContent()
+{
+    std::string content;
+    size_t have = 0;
+    size_t chunk = 1 << 16;
+    if (regular_) {
+        struct stat st;
+        if (::fstat(fd_, &st) == 0 && st.st_size > 0)
+            chunk = static_cast<size_t>(st.st_size) + 1;
+    }
+    for (;;) {
+        content.resize(have + chunk);
+        const size_t r = read(content.data() + have, chunk);
+        if (r == 0)
+            break;
+        // The content ends at the first NUL: stop reading there.
+        const void *nul = std::memchr(content.data() + have, 0, r);
+        if (nul) {
+            have = static_cast<size_t>(static_cast<const char *>(nul) - content.data());
+            break;
+        }
+        have += r;
+        chunk = 1 << 16;
+    }
+    content.resize(have);
+    return content;
+}
+
+Encoding detectEncoding(std::string_view content)
+{
+    return isValidUtf8(content) ? Encoding::Utf8 : Encoding::Cp1252;
+}
+
+size_t bomLength(std::string_view content, Encoding enc)
+{
+    return enc == Encoding::Utf8 && content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+}
+
+TextList splitLines(const Text &content)
+{
+    TextList lines;
+    const size_t n = content.size();
+    size_t i = 0;
+    while (i < n) {
+        size_t j = i;
+        while (j < n && content[j] != U'\r' && content[j] != U'\n')
+            ++j;
+        lines.emplace_back(content, i, j - i);
+        if (j < n && content[j] == U'\r')
+            ++j;
+        if (j < n && content[j] == U'\n')
+            ++j;
+        i = j;
+    }
+    return lines;
+}
+
+TextList readLines(const QString &fileName)
+{
+    WordListFile file(fileName);
+    const std::string content = file.readContent();
+    const Encoding enc = detectEncoding(content);
+    const std::string_view body = std::string_view(content).substr(bomLength(content, enc));
+    return splitLines(decode(body, enc));
+}
+
+} // namespace quorvella

@@ -1,0 +1,60 @@
+// Opening and reading word-list files.
+#pragma once
+
+#include "text.h"
+
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+namespace quorvella {
+
+// A failure that ends a search; its text is shown to the user as it stands.
+class SearchError : public std::runtime_error
+{
+public:
+    explicit SearchError(const QString &text);
+    QString text() const { return QString::fromUtf8(what()); }
+};
+
+// An open word-list file. Other programs may still write to it: Linux has no
+// mandatory share lock to refuse them.
+class WordListFile
+{
+public:
+    explicit WordListFile(const QString &fileName); // throws SearchError
+    ~WordListFile();
+    WordListFile(const WordListFile &) = delete;
+    WordListFile &operator=(const WordListFile &) = delete;
+
+    int fd() const { return fd_; }
+    bool isRegular() const { return regular_; }
+    // Reads up to n bytes at the current position; 0 at the end. Throws SearchError.
+    size_t read(void *buf, size_t n);
+    // Reads at a given offset without moving the position; safe from several threads.
+    size_t readAt(void *buf, size_t n, uint64_t offset) const;
+    uint64_t size() const;
+    // The whole content up to the first NUL byte, which ends it.
+    std::string readContent();
+
+private:
+    [[noreturn]] void fail(const char *what, int err) const;
+    QString fileName_;
+    int fd_ = -1;
+    bool regular_ = false;
+};
+
+// The file's encoding: UTF-8 when every byte up to the first NUL is valid UTF-8,
+// otherwise each byte is one Windows-1252 character.
+Encoding detectEncoding(std::string_view content);
+// Bytes of the UTF-8 byte-order mark at the start, which is an encoding mark and not text.
+size_t bomLength(std::string_view content, Encoding enc);
+
+// Splits content into lines: CR, LF and CR LF each end a line, LF CR is two line
+// ends, and a line end at the very end adds no empty line.
+TextList splitLines(const Text &content);
+
+// The file's lines in order, decoded.
+TextList readLines(const QString &fileName);
+
+} // namespace quorvella
