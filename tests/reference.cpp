@@ -1,0 +1,94 @@
+#include "reference.h"
+
+#include "collation.h"
+#include "wordlist.h"
+
+#include <cstdint>
+
+namespace quorvella::reference {
+
+Text MatchPattern(const Text &word, const Text &pattern)
+{
+    Text result;
+    if (word.size() != pattern.size())
+        return result;
+    Text work = pattern;
+    uint8_t used = 0;
+    const uint8_t n = static_cast<uint8_t>(pattern.size() % 256);
+    for (unsigned i = 1; i <= n; ++i) {
+        for (unsigned j = 1; j <= n; ++j) {
+            if (work[j - 1] == U'?' && word[i - 1] >= 32) {
+                work[j - 1] = U' ';
+                ++used;
+            }
+            if (word[i - 1] == work[j - 1]) {
+                work[j - 1] = U' ';
+                ++used;
+                break;
+            }
+        }
+    }
+    if (used == pattern.size())
+        result = word;
+    return result;
+}
+
+void ExtractWords(Text line, TextList &words)
+{
+    size_t a = 0;
+    while (a < line.size() && line[a] <= 32)
+        ++a;
+    line.erase(0, a);
+    while (!line.empty() && line.back() <= 32)
+        line.pop_back();
+    for (size_t at; (at = line.find(U"  ")) != Text::npos;)
+        line.erase(at, 1);
+    for (char32_t mark : {U',', U'.', U';', U':'}) {
+        for (size_t at; (at = line.find(mark)) != Text::npos;)
+            line.erase(at, 1);
+    }
+    line.push_back(U' ');
+    for (size_t at; (at = line.find(U' ')) != Text::npos;) {
+        words.push_back(line.substr(0, at));
+        line.erase(0, at + 1);
+    }
+}
+
+QStringList search(std::string_view content, const QString &typedWord)
+{
+    const Text pattern = lowercase(toText(typedWord));
+    const size_t nul = content.find('\0');
+    if (nul != std::string_view::npos)
+        content = content.substr(0, nul);
+    const Encoding enc = detectEncoding(content);
+    const TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
+    TextList words;
+    for (const Text &line : lines)
+        ExtractWords(lowercase(line), words);
+    const TextCollator collator;
+    QStringList results;
+    for (const Text &word : words) {
+        if (MatchPattern(word, pattern).empty())
+            continue;
+        const QString w = toQString(word);
+        qsizetype lo = 0, hi = results.size();
+        bool found = false;
+        while (lo < hi) {
+            const qsizetype mid = (lo + hi) / 2;
+            const int c = collator.compare(results[mid], w);
+            if (c == 0) {
+                found = true;
+                break;
+            }
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (!found)
+            results.insert(lo, w);
+    }
+    return results;
+}
+
+} // namespace quorvella::reference

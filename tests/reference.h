@@ -1,0 +1,23 @@
+// Slow, literal versions of the search routines, the yardstick for the fast ones.
+#pragma once
+
+#include "text.h"
+
+#include <QStringList>
+#include <string_view>
+
+namespace quorvella::reference {
+
+// Word by word, position by position, with 8-bit counters; "?" taken by any
+// character of code 32 or above.
+Text MatchPattern(const Text &word, const Text &pattern);
+
+// Trim, collapse double spaces one at a time, delete each mark one at a time,
+// append a space, cut at spaces.
+void ExtractWords(Text line, TextList &words);
+
+// A whole search over file content: lines lowercased, words extracted, each
+// word tried, and matches added to a sorted list that ignores repeats.
+QStringList search(std::string_view content, const QString &typedWord);
+
+} // namespace quorvella::reference
