@@ -1,0 +1,52 @@
+// Arbitrary bytes through the reader, ExtractWords, MatchPattern and the
+// scanning search, each checked against the literal reference. The first byte
+// sets the pattern's length; the pattern's bytes follow as 8-bit text, then
+// the word list's content.
+#include "collation.h"
+#include "extract.h"
+#include "match.h"
+#include "reference.h"
+#include "scanner.h"
+#include "wordlist.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+using namespace quorvella;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const size_t patternLength = std::min<size_t>(data[0] % 12, size - 1);
+    const Text pattern = lowercase(decode(std::string_view(reinterpret_cast<const char *>(data + 1), patternLength),
+                                          Encoding::Cp1252));
+    std::string_view content(reinterpret_cast<const char *>(data + 1 + patternLength), size - 1 - patternLength);
+
+    const std::string_view body = content.substr(0, content.find('\0'));
+    const Encoding enc = detectEncoding(body);
+    TextList expectedMatches;
+    for (const Text &line : splitLines(decode(body.substr(bomLength(body, enc)), enc))) {
+        TextList fast, slow;
+        ExtractWords(lowercase(line), fast);
+        reference::ExtractWords(lowercase(line), slow);
+        if (fast != slow)
+            std::abort();
+        for (const Text &word : slow) {
+            const Text expected = reference::MatchPattern(word, pattern);
+            if (MatchPattern(word, pattern) != expected)
+                std::abort();
+        }
+    }
+
+    // The scanning search, repeats aside, must give the reference's results.
+    YieldThrottle throttle({});
+    const PatternMatcher matcher(pattern);
+    QStringList found;
+    for (const std::string &w : findMatchesIn(content, matcher, throttle))
+        found.push_back(QString::fromStdString(w));
+    const TextCollator collator;
+    if (collator.sortedUnique(found) != reference::search(content, toQString(pattern)))
+        std::abort();
+    return 0;
+}
