@@ -15,6 +15,8 @@ PatternMatcher::PatternMatcher(Text pattern)
         if (c == U'?')
             continue;
         ++literals_;
+        if (c < 128)
+            asciiBits_ |= uint32_t(1) << (c & 31);
         if (c < 256) {
             ++lowNeed_[c];
             continue;

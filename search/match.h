@@ -26,6 +26,10 @@ public:
     bool matches(std::u32string_view word) const;
     // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
     bool matchesAscii(const unsigned char *word, size_t n) const;
+    // One bit, (c & 31), for every ASCII literal c: a word that lacks one of
+    // these bits in its own such mask cannot match. Letters share a bit with
+    // their capitals, so the test needs no lowercasing.
+    uint32_t asciiLiteralBits() const { return asciiBits_; }
 
 private:
     bool scanMatches(std::u32string_view word) const;
@@ -33,6 +37,7 @@ private:
     Text pattern_;
     bool canMatch_ = false;
     size_t literals_ = 0;
+    uint32_t asciiBits_ = 0;
     std::array<uint8_t, 256> lowNeed_{};
     // Scratch copy of lowNeed_ for matchesAscii, restored after every call.
     mutable std::array<uint8_t, 256> lowLeft_{};

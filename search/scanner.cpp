@@ -7,6 +7,7 @@
 #include <cstring>
 #include <future>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 
 #if defined(__SSE2__)
@@ -59,22 +60,32 @@ inline Masks classify(const unsigned char *q, bool utf8)
     const __m128i contLimit = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i contOn = utf8 ? minus1 : _mm_setzero_si128();
     Masks m{0, 0, 0, 0};
+    __m128i v[4], oddAny = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
-        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-        const __m128i sep = _mm_or_si128(ends, _mm_cmpeq_epi8(v, space));
+        v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v[k], cr), _mm_cmpeq_epi8(v[k], lf));
+        const __m128i sep = _mm_or_si128(ends, _mm_cmpeq_epi8(v[k], space));
         // ',' and '.' differ from each other only in bit 1, ':' and ';' only in bit 0.
-        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, two), dot),
-                                           _mm_cmpeq_epi8(_mm_or_si128(v, one), semi));
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v[k], two), dot),
+                                           _mm_cmpeq_epi8(_mm_or_si128(v[k], one), semi));
         // Signed compares: 0x80..0xBF are the bytes below (signed) 0xC0.
-        const __m128i cont = _mm_and_si128(_mm_cmplt_epi8(v, contLimit), contOn);
-        const __m128i below32 = _mm_and_si128(_mm_cmplt_epi8(v, c32), _mm_cmpgt_epi8(v, minus1));
+        const __m128i cont = _mm_and_si128(_mm_cmplt_epi8(v[k], contLimit), contOn);
         const __m128i notCounted = _mm_or_si128(_mm_or_si128(sep, punct), cont);
+        // Bytes of 128 and up, and control characters other than line ends:
+        // rare, so first only noted for the whole block.
+        oddAny = _mm_or_si128(oddAny, _mm_andnot_si128(sep, _mm_cmplt_epi8(v[k], c32)));
         const unsigned shift = 16 * k;
         m.sep |= uint64_t(unsigned(_mm_movemask_epi8(sep))) << shift;
         m.cnt |= uint64_t(~unsigned(_mm_movemask_epi8(notCounted)) & 0xFFFFu) << shift;
-        m.ctl |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(ends, below32)))) << shift;
-        m.high |= uint64_t(unsigned(_mm_movemask_epi8(v))) << shift;
+    }
+    if (_mm_movemask_epi8(oddAny)) [[unlikely]] {
+        for (int k = 0; k < 4; ++k) {
+            const unsigned shift = 16 * k;
+            const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v[k], cr), _mm_cmpeq_epi8(v[k], lf));
+            const __m128i below32 = _mm_and_si128(_mm_cmplt_epi8(v[k], c32), _mm_cmpgt_epi8(v[k], minus1));
+            m.ctl |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(ends, below32)))) << shift;
+            m.high |= uint64_t(unsigned(_mm_movemask_epi8(v[k]))) << shift;
+        }
     }
     return m;
 }
@@ -163,15 +174,79 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
     return acc;
 }
 
+// The distinct matches in the order first met. Words sit end to end in one
+// buffer and the table holds only their places, so a lookup costs about one
+// cache miss even with many thousands of matches.
+class MatchSet
+{
+public:
+    MatchSet() : slots_(1024) {}
+
+    void insert(std::string_view w)
+    {
+        const uint64_t h = std::hash<std::string_view>{}(w) | 1;
+        size_t i = h & (slots_.size() - 1);
+        for (;; i = (i + 1) & (slots_.size() - 1)) {
+            Slot &s = slots_[i];
+            if (s.hash == 0)
+                break;
+            if (s.hash == h && s.len == w.size() && std::memcmp(arena_.data() + s.offset, w.data(), w.size()) == 0)
+                return;
+        }
+        slots_[i] = Slot{h, arena_.size(), w.size()};
+        arena_.append(w);
+        order_.push_back(i);
+        if (order_.size() * 2 > slots_.size())
+            grow();
+    }
+
+    MatchList take() const
+    {
+        MatchList out;
+        out.reserve(order_.size());
+        for (size_t i : order_)
+            out.emplace_back(arena_, slots_[i].offset, slots_[i].len);
+        return out;
+    }
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        size_t offset = 0;
+        size_t len = 0;
+    };
+
+    void grow()
+    {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (size_t &k : order_) {
+            const Slot &s = old[k];
+            size_t i = s.hash & (slots_.size() - 1);
+            while (slots_[i].hash != 0)
+                i = (i + 1) & (slots_.size() - 1);
+            slots_[i] = s;
+            k = i;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::string arena_;
+    std::vector<size_t> order_;
+};
+
 class Scanner
 {
 public:
     // The matcher is copied: it keeps scratch space, and each thread needs its own.
-    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, MatchList &out)
+    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
-          length_(matcher.length()), out_(out)
+          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits())
     {
     }
+
+    MatchList matches() const { return found_.take(); }
 
     // Scans the whole lines of [p, p + n), p being a line start; with `final`,
     // all of it. Returns how many bytes it consumed.
@@ -184,19 +259,14 @@ public:
 private:
     void candidate(size_t tokStart, size_t tokEnd);
     void processLine(size_t ls, size_t from, size_t le);
-    void keepMatch(std::string &&word)
-    {
-        if (seen_.insert(word).second)
-            out_.push_back(std::move(word));
-    }
 
     const PatternMatcher matcher_;
     YieldThrottle &throttle_;
     const bool utf8_;
     const Encoding enc_;
     const size_t length_;
-    MatchList &out_;
-    std::unordered_set<std::string> seen_;
+    const uint32_t asciiBits_;
+    MatchSet found_;
     Utf8Checker checker_;
     bool ended_ = false;
     bool invalid_ = false;
@@ -352,14 +422,17 @@ void Scanner::candidate(size_t tokStart, size_t tokEnd)
     const size_t n = tokEnd - tokStart;
     if (n == length_) {
         bool plain = true;
-        for (size_t i = 0; i < n && plain; ++i)
-            plain = t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
+        uint32_t bits = 0;
+        for (size_t i = 0; i < n; ++i) {
+            plain &= t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
+            bits |= uint32_t(1) << (t[i] & 31);
+        }
         if (plain) {
-            if (matcher_.matchesAscii(t, n)) {
-                std::string word(reinterpret_cast<const char *>(t), n);
-                for (char &c : word)
-                    c = static_cast<char>(lowerChar(static_cast<unsigned char>(c)));
-                keepMatch(std::move(word));
+            if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
+                char word[kMaxPatternLength];
+                for (size_t i = 0; i < n; ++i)
+                    word[i] = static_cast<char>(lowerChar(t[i]));
+                found_.insert(std::string_view(word, n));
             }
             return;
         }
@@ -403,7 +476,7 @@ void Scanner::processLine(size_t ls, size_t from, size_t le)
                 key_.clear();
                 for (char32_t c : word_)
                     appendUtf8(c, key_);
-                keepMatch(std::move(key_));
+                found_.insert(key_);
             }
         }
         throttle_.tick();
@@ -422,12 +495,11 @@ MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher,
     if (!matcher.canMatch())
         return {};
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
-        MatchList out;
-        Scanner scanner(matcher, throttle, enc, out);
+        Scanner scanner(matcher, throttle, enc);
         const size_t skip = enc == Encoding::Utf8 && content.starts_with(kBom) ? kBom.size() : 0;
         scanner.feed(reinterpret_cast<const unsigned char *>(content.data()) + skip, content.size() - skip, true);
         if (!scanner.invalid())
-            return out;
+            return scanner.matches();
     }
     return {};
 }
@@ -448,7 +520,7 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
                uint64_t from, uint64_t to)
 {
     Part part;
-    Scanner scanner(matcher, throttle, enc, part.out);
+    Scanner scanner(matcher, throttle, enc);
     size_t size = size_t(1) << 20;
     std::unique_ptr<unsigned char[]> buf(new unsigned char[size]);
     size_t have = 0;
@@ -477,8 +549,10 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
         const size_t used = skip + scanner.feed(buf.get() + skip, have - skip, eof);
         part.invalid = scanner.invalid();
         part.ended = scanner.ended();
-        if (part.invalid || part.ended || eof)
+        if (part.invalid || part.ended || eof) {
+            part.out = scanner.matches();
             return part;
+        }
         std::memmove(buf.get(), buf.get() + used, have - used);
         have -= used;
     }
