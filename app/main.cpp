@@ -1,0 +1,16 @@
+#include "main.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvella"));
+    QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
+    // The window stores itself in Form1 before its design is loaded.
+    new TForm1;
+    Form1->show();
+    const int rc = QApplication::exec();
+    delete Form1;
+    return rc;
+}

@@ -1,0 +1,364 @@
+#include "main.h"
+
+#include "listmodel.h"
+#include "ui_main.h"
+#include "wordlist.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+TForm1 *Form1 = nullptr;
+
+namespace {
+
+// The author credit, kept only scrambled: each character was moved back by its
+// position and forward by kCreditOffset.
+constexpr int kCreditOffset = 42;
+constexpr unsigned char kScrambledCredit[18] = {0x7D, 0x90, 0x8C, 0x46, 0x76, 0x99, 0x92, 0x94, 0x97,
+                                                0x85, 0x8B, 0x8A, 0x7E, 0x3C, 0x6F, 0x7F, 0x7A, 0x85};
+
+const char kFileFilter[] = "*.txt|*.txt|*.*|*.*|HTM,HTML|*.htm;*.html;*.shtml;*.dhtml";
+
+// "Shown|patterns|Shown|patterns..." as the dialog's name filters. "*.*" means
+// every file: on Linux many names have no dot.
+QStringList nameFilters(const QString &filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList patterns = parts[i + 1].split(u';');
+        for (QString &p : patterns) {
+            if (p == QLatin1String("*.*"))
+                p = QStringLiteral("*");
+        }
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
+    }
+    return filters;
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+{
+    // The global refers to the window before its design is loaded: the
+    // creation handler reaches the list through it.
+    Form1 = this;
+    ui_->setupUi(this);
+    Button1 = ui_->Button1;
+    ListBox1 = ui_->ListBox1;
+    Edit1 = ui_->Edit1;
+    Go = ui_->Go;
+    Button_Paste = ui_->Button_Paste;
+    Copy1 = ui_->Copy1;
+    CopyAll1 = ui_->CopyAll1;
+
+    // The design's font does not exist here: the desktop's sans-serif face at
+    // the design's pixel height keeps the captions inside the small buttons.
+    QFont face = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    face.setPixelSize(11);
+    setFont(face);
+
+    model_ = new ListBoxModel(collator_, this);
+    ListBox1->setModel(model_);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->addAction(Copy1);
+    PopupMenu1->addAction(CopyAll1);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
+
+    // Qt's own dialog rather than a desktop portal: the same everywhere, and
+    // a typed name of a file that does not exist is accepted.
+    OpenDialog1 = new QFileDialog(this);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
+    OpenDialog1->setFileMode(QFileDialog::AnyFile);
+    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
+    OpenDialog1->setSizeGripEnabled(true);
+
+    Edit1->installEventFilter(this);
+    FormCreate();
+}
+
+TForm1::~TForm1()
+{
+    if (Form1 == this)
+        Form1 = nullptr;
+}
+
+void TForm1::FormCreate()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quorvella"));
+    setOuterSize(400, height());
+    setOuterSize(400, 400);
+    // A hidden window gets its resize event only when shown; lay out now.
+    FormResize();
+
+    CreditText = QString::fromLatin1(reinterpret_cast<const char *>(kScrambledCredit), sizeof kScrambledCredit);
+    for (qsizetype p = 1; p <= CreditText.size(); ++p) {
+        const int code = (CreditText[p - 1].unicode() + p - kCreditOffset) & 0xFF;
+        CreditText[p - 1] = QChar(code);
+    }
+    setWindowTitle(CreditText);
+    ShowInfoText();
+    Go->setEnabled(false);
+
+    OpenDialog1->setNameFilters(nameFilters(QString::fromLatin1(kFileFilter)));
+    lastFilter_ = OpenDialog1->nameFilters().value(0);
+    Edit1->setToolTip(QStringLiteral("Enter a Word"));
+    Go->setToolTip(QStringLiteral("Start"));
+    Button1->setToolTip(QStringLiteral("Open a File - Select a dictionary. Format: one word per line"));
+
+    if (QFileInfo(QStringLiteral("dict.txt")).isFile()) {
+        OpenDialog1->setProperty("fileName", QStringLiteral("dict.txt"));
+        Go->setEnabled(true);
+    }
+}
+
+QString TForm1::wordList() const
+{
+    return OpenDialog1->property("fileName").toString();
+}
+
+void TForm1::setOuterSize(int width, int height)
+{
+    // Sizes here include the frame. Before the window is shown the frame is
+    // unknown: the size is then taken as the window's own and put right when
+    // the frame appears.
+    const QSize frame = frameGeometry().size() - size();
+    resize(width - frame.width(), height - frame.height());
+    outerSize_ = QSize(width, height);
+}
+
+void TForm1::FormResize()
+{
+    // The rule works on the outer size; before the window has a frame that is its own size.
+    const QSize outer = frameGeometry().size();
+    const int W = outer.width(), H = outer.height();
+    ListBox1->setGeometry(15, 60, W - 15 - 40, H - 60 - 60);
+    Edit1->resize(W - Edit1->x() - 80, Edit1->height());
+    Button_Paste->move(Edit1->x() + Edit1->width() + 10, Button_Paste->y());
+}
+
+void TForm1::Button1Click()
+{
+    const QString current = wordList();
+    if (current.isEmpty())
+        OpenDialog1->setDirectory(QDir::currentPath());
+    else
+        OpenDialog1->selectFile(QFileInfo(current).absoluteFilePath());
+    OpenDialog1->selectNameFilter(lastFilter_);
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return;
+    const QString chosen = OpenDialog1->selectedFiles().constFirst();
+    OpenDialog1->setProperty("fileName", chosen);
+    lastFilter_ = OpenDialog1->selectedNameFilter();
+    // Browsing moves the current folder along, and it is not moved back.
+    QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    if (!Edit1->text().isEmpty())
+        runSearch(chosen);
+    else
+        Go->setEnabled(true);
+}
+
+void TForm1::GoClick()
+{
+    runSearch(wordList());
+}
+
+void TForm1::Edit1KeyPress(QChar &key)
+{
+    if (key.unicode() != 13)
+        return;
+    const QString fileName = wordList();
+    if (fileName.isEmpty())
+        return;
+    runSearch(fileName);
+    // Whether the search ended well or not, the Enter has been used up.
+    key = QChar(0);
+}
+
+void TForm1::Button_PasteClick()
+{
+    RunReportingErrors([this] {
+        QString text = QGuiApplication::clipboard()->text();
+        const qsizetype nul = text.indexOf(QChar(0));
+        if (nul >= 0)
+            text.truncate(nul);
+        Edit1->setText(text);
+    });
+}
+
+void TForm1::Copy()
+{
+    const QModelIndex current = ListBox1->currentIndex();
+    const int index = current.isValid() ? current.row() : -1;
+    if (index < 0)
+        return;
+    RunReportingErrors([this, index] { QGuiApplication::clipboard()->setText(model_->lines().at(index)); });
+}
+
+void TForm1::CopyAll1Click()
+{
+    RunReportingErrors([this] {
+        QString all;
+        for (const QString &line : model_->lines())
+            all += line + QStringLiteral("\r\n");
+        QGuiApplication::clipboard()->setText(all);
+    });
+}
+
+void TForm1::runSearch(const QString &fileName)
+{
+    searching_ = true;
+    RunReportingErrors([this, &fileName] { quorvella::SearchFile(*this, fileName, collator_); });
+    searching_ = false;
+    if (closeRequested_) {
+        closeRequested_ = false;
+        close();
+    }
+}
+
+bool TForm1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const auto *press = static_cast<QKeyEvent *>(event);
+        QChar key;
+        if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter)
+            key = QChar(13);
+        else if (!press->text().isEmpty())
+            key = press->text().front();
+        else
+            return false;
+        Edit1KeyPress(key);
+        return key.isNull();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TForm1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TForm1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (centred_)
+        return;
+    // Centred on the screen once, when first shown; after that the user places it.
+    centred_ = true;
+    if (frameGeometry().size() != outerSize_)
+        setOuterSize(outerSize_.width(), outerSize_.height());
+    if (const QScreen *s = screen()) {
+        const QRect area = s->geometry();
+        const QSize outer = frameGeometry().size();
+        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
+             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    }
+}
+
+void TForm1::closeEvent(QCloseEvent *event)
+{
+    // A search runs to its end and shows its results; the window closes after.
+    if (searching_) {
+        closeRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+QString TForm1::editText() const
+{
+    return Edit1->text();
+}
+
+void TForm1::EnableInputs(bool flag)
+{
+    ::EnableInputs(flag);
+}
+
+void TForm1::setCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
+void TForm1::clearList()
+{
+    model_->clear();
+    ListBox1->viewport()->repaint();
+}
+
+void TForm1::setListSorted()
+{
+    model_->setSorted(true);
+}
+
+void TForm1::setListLines(const QStringList &lines)
+{
+    model_->setLines(lines);
+}
+
+void TForm1::processEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void EnableInputs(bool flag)
+{
+    Form1->Go->setEnabled(flag);
+    Form1->Button1->setEnabled(flag);
+    Form1->Edit1->setEnabled(flag);
+}
+
+void ShowInfoText()
+{
+    QString text = QStringLiteral("Quorvella by ") + Form1->creditText()
+                   + QStringLiteral("#A search of words in a text file#combined of all the letters of the entered word.##")
+                   + QStringLiteral("25 August 2020   Version 1.1##How to use it:#Open a dictionary file (format: one word per line) and type a word.#")
+                   + QStringLiteral("By deafult the program opens dict.txt file located in the program folder.##")
+                   + QStringLiteral("You can use question marks ? to use them as a mask##Examples:#zerosd??##Result:#iodizers#odorizes");
+    text += u'#';
+    for (qsizetype at; (at = text.indexOf(u'#')) >= 0;) {
+        Form1->listModel()->addLine(text.left(at));
+        text.remove(0, at + 1);
+    }
+}
+
+void ShowErrorReport(const QString &text)
+{
+    QString shown = text;
+    if (!shown.isEmpty() && shown.back().unicode() > u'.')
+        shown += u'.';
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
+    box.exec();
+}
+
+bool RunReportingErrors(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const quorvella::SearchError &e) {
+        ShowErrorReport(e.text());
+    } catch (const std::bad_alloc &) {
+        ShowErrorReport(QStringLiteral("Out of memory"));
+    } catch (const std::exception &e) {
+        ShowErrorReport(QString::fromLocal8Bit(e.what()));
+    }
+    return false;
+}
