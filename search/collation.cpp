@@ -1,7 +1,5 @@
 #include "collation.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
 #include <numeric>
 #include <vector>
@@ -18,43 +16,29 @@ TextCollator::TextCollator()
 
 QStringList TextCollator::sortedUnique(const QStringList &texts) const
 {
-    // Identical texts always compare equal; dropping later copies first keeps
-    // the earliest of each group and spares the collator.
-    QStringList distinct;
-    distinct.reserve(texts.size());
-    {
-        QSet<QString> seen;
-        seen.reserve(texts.size());
-        for (const QString &t : texts) {
-            if (!seen.contains(t)) {
-                seen.insert(t);
-                distinct.push_back(t);
-            }
-        }
-    }
-    std::vector<qsizetype> order(distinct.size());
+    std::vector<qsizetype> order(texts.size());
     std::iota(order.begin(), order.end(), 0);
     // A stable sort keeps equal texts in their first-seen order, so the first
     // of each run of equals is the one a sorted insert would have kept.
     std::vector<bool> sameAsPrevious(order.size(), false);
     if (useSortKeys_) {
         std::vector<QCollatorSortKey> keys;
-        keys.reserve(distinct.size());
-        for (const QString &t : distinct)
+        keys.reserve(texts.size());
+        for (const QString &t : texts)
             keys.push_back(collator_.sortKey(t));
         std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return keys[a].compare(keys[b]) < 0; });
         for (size_t i = 1; i < order.size(); ++i)
             sameAsPrevious[i] = keys[order[i - 1]].compare(keys[order[i]]) == 0;
     } else {
-        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return compare(distinct[a], distinct[b]) < 0; });
+        std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) { return compare(texts[a], texts[b]) < 0; });
         for (size_t i = 1; i < order.size(); ++i)
-            sameAsPrevious[i] = compare(distinct[order[i - 1]], distinct[order[i]]) == 0;
+            sameAsPrevious[i] = compare(texts[order[i - 1]], texts[order[i]]) == 0;
     }
     QStringList result;
-    result.reserve(distinct.size());
+    result.reserve(texts.size());
     for (size_t i = 0; i < order.size(); ++i) {
         if (!sameAsPrevious[i])
-            result.push_back(distinct[order[i]]);
+            result.push_back(texts[order[i]]);
     }
     return result;
 }
