@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 scripts/deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvella-bench quorvella-reference-bench >/dev/null
+cmake --build "$build" --target quorvella-bench quorvella-reference-bench quorvella-window-bench >/dev/null
 
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 mkdir -p "$data"
@@ -46,4 +46,10 @@ for pattern in listen; do
   read -r tref tsearch < <(RUNS=3 mean "$reference $big $pattern" "$bench $big $pattern")
   printf '%-12s literal %8s ms   search %8s ms   speed-up %6sx   peak MB literal %s\n' "$pattern" "$tref" "$tsearch" \
     "$(python3 -c "print('%.0f'%($tref/$tsearch))")" "$(python3 -c "print('%.0f'%($(peak "$reference" "$big" "$pattern")/1024))")"
+done
+
+echo
+echo "the window (offscreen): from starting a search to its results painted, beside the core search"
+for pattern in listen '????????'; do
+  "$build/bench/quorvella-window-bench" "$insane" "$pattern" 2>/dev/null
 done

@@ -14,6 +14,14 @@
 #include <emmintrin.h>
 #endif
 
+// A second build of the block loop for processors with AVX2, chosen at run time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QUORVELLA_AVX2_SCAN 1
+#include <immintrin.h>
+#else
+#define QUORVELLA_AVX2_SCAN 0
+#endif
+
 namespace quorvella {
 
 namespace {
@@ -91,6 +99,52 @@ inline Masks classify(const unsigned char *q, bool utf8)
 }
 #else
 inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar(q, utf8); }
+#endif
+
+#if QUORVELLA_AVX2_SCAN
+// The same in two 32-byte halves, for the loop built for AVX2 processors.
+[[gnu::target("avx2")]] inline Masks classifyAvx2(const unsigned char *q, bool utf8)
+{
+    const __m256i space = _mm256_set1_epi8(' '), cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
+    const __m256i two = _mm256_set1_epi8(2), one = _mm256_set1_epi8(1);
+    const __m256i dot = _mm256_set1_epi8('.'), semi = _mm256_set1_epi8(';');
+    const __m256i c32 = _mm256_set1_epi8(32), minus1 = _mm256_set1_epi8(-1);
+    const __m256i contLimit = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i contOn = utf8 ? minus1 : _mm256_setzero_si256();
+    Masks m{0, 0, 0, 0};
+    __m256i v[2], oddAny = _mm256_setzero_si256();
+    for (int k = 0; k < 2; ++k) {
+        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
+        const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], lf));
+        const __m256i sep = _mm256_or_si256(ends, _mm256_cmpeq_epi8(v[k], space));
+        const __m256i punct = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v[k], two), dot),
+                                              _mm256_cmpeq_epi8(_mm256_or_si256(v[k], one), semi));
+        const __m256i cont = _mm256_and_si256(_mm256_cmpgt_epi8(contLimit, v[k]), contOn);
+        const __m256i notCounted = _mm256_or_si256(_mm256_or_si256(sep, punct), cont);
+        oddAny = _mm256_or_si256(oddAny, _mm256_andnot_si256(sep, _mm256_cmpgt_epi8(c32, v[k])));
+        const unsigned shift = 32 * k;
+        m.sep |= uint64_t(uint32_t(_mm256_movemask_epi8(sep))) << shift;
+        m.cnt |= uint64_t(~uint32_t(_mm256_movemask_epi8(notCounted))) << shift;
+    }
+    if (_mm256_movemask_epi8(oddAny)) [[unlikely]] {
+        for (int k = 0; k < 2; ++k) {
+            const unsigned shift = 32 * k;
+            const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], lf));
+            const __m256i below32 = _mm256_and_si256(_mm256_cmpgt_epi8(c32, v[k]), _mm256_cmpgt_epi8(v[k], minus1));
+            m.ctl |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(ends, below32)))) << shift;
+            m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v[k]))) << shift;
+        }
+    }
+    return m;
+}
+
+bool hasAvx2()
+{
+    __builtin_cpu_init(); // may run before the library's own start-up code
+    return __builtin_cpu_supports("x86-64-v3");
+}
+
+bool useAvx2Scan = hasAvx2();
 #endif
 
 // Incremental UTF-8 check, carried across blocks.
@@ -252,6 +306,10 @@ public:
     // all of it. Returns how many bytes it consumed.
     size_t feed(const unsigned char *p, size_t n, bool final);
     size_t scanBlocks(size_t end);
+    size_t scanBlocksPortable(size_t end);
+#if QUORVELLA_AVX2_SCAN
+    size_t scanBlocksAvx2(size_t end);
+#endif
 
     bool ended() const { return ended_; }
     bool invalid() const { return invalid_; }
@@ -299,117 +357,31 @@ size_t Scanner::feed(const unsigned char *p, size_t n, bool final)
     return end;
 }
 
-// The hot loop; on x86-64 also built for newer processors, chosen at run time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-__attribute__((target_clones("arch=x86-64-v3", "default")))
+#define SCAN_NAME scanBlocksPortable
+#define SCAN_TARGET
+#define SCAN_CLASSIFY classify
+#include "scan_blocks.inc"
+#undef SCAN_NAME
+#undef SCAN_TARGET
+#undef SCAN_CLASSIFY
+
+#if QUORVELLA_AVX2_SCAN
+#define SCAN_NAME scanBlocksAvx2
+#define SCAN_TARGET [[gnu::target("arch=x86-64-v3")]]
+#define SCAN_CLASSIFY classifyAvx2
+#include "scan_blocks.inc"
+#undef SCAN_NAME
+#undef SCAN_TARGET
+#undef SCAN_CLASSIFY
 #endif
+
 size_t Scanner::scanBlocks(size_t end)
 {
-    const unsigned char *p = p_;
-
-    // carry: characters of the word in progress before the current block;
-    // nextTok: where that word starts.
-    size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
-    size_t b = 0;
-    // Decides at the end of each word whether it may be of the pattern's length.
-    auto endToken = [&](size_t len, size_t tokStart, size_t tokEnd) {
-        if ((len == length_) | ((len > length_) & (lastCtlPlus1 > tokStart))) [[unlikely]] {
-            if (len == length_) {
-                candidate(tokStart, tokEnd);
-                return;
-            }
-            // Control characters at the ends of a line are trimmed off the word,
-            // so the word may still be short enough.
-            size_t ctl = 0;
-            for (size_t i = tokStart; i < tokEnd; ++i)
-                ctl += p[i] < 32;
-            if (len - ctl <= length_)
-                candidate(tokStart, tokEnd);
-        }
-    };
-    bool last = false;
-    while (!last) {
-        unsigned char pad[64];
-        const unsigned char *q = p + b;
-        size_t realLen = 64;
-        if (end - b < 64) {
-            // The tail, padded with line ends; the final one also closes the last word.
-            realLen = end - b;
-            std::memset(pad, '\n', sizeof pad);
-            std::memcpy(pad, p + b, realLen);
-            q = pad;
-            last = true;
-        }
-        Masks m = classify(q, utf8_);
-        if (realLen < 64) {
-            const uint64_t keep = (uint64_t(1) << realLen) - 1;
-            m.ctl &= keep;
-            m.high &= keep;
-        }
-        if (m.ctl) [[unlikely]] {
-            for (uint64_t c = m.ctl; c; c &= c - 1) {
-                const unsigned i = std::countr_zero(c);
-                if (q[i] == 0) {
-                    // The content ends at the first NUL.
-                    const uint64_t keep = (uint64_t(1) << i) - 1;
-                    m.sep |= ~keep;
-                    m.cnt &= keep;
-                    m.ctl &= keep;
-                    m.high &= keep;
-                    realLen = i;
-                    end_ = b + i;
-                    last = true;
-                    ended_ = true;
-                    break;
-                }
-            }
-            if (m.ctl)
-                lastCtlPlus1 = b + (63 - std::countl_zero(m.ctl)) + 1;
-        }
-        if (utf8_ && (m.high || checker_.midSequence())) {
-            const size_t from = checker_.midSequence() ? 0 : std::countr_zero(m.high);
-            if (!checker_.feed(q + from, realLen - from)) {
-                invalid_ = true;
-                return 0;
-            }
-        }
-        const uint64_t sep = m.sep;
-        if ((m.cnt | sep) == ~uint64_t(0) && m.ctl == 0 && length_ < 63) {
-            // Plain text: every byte separates or counts, so a word's length is
-            // its width, and the words of exactly the pattern's length are found
-            // with shifts instead of one by one.
-            if (sep == 0) {
-                carry += 64;
-            } else {
-                const unsigned first = std::countr_zero(sep);
-                endToken(carry + first, nextTok, b + first);
-                const uint64_t inside = sep & (onesEndingAt(~sep, length_) << 1) & (sep << (length_ + 1));
-                for (uint64_t e = inside; e; e &= e - 1) {
-                    const unsigned i = std::countr_zero(e);
-                    candidate(b + i - length_, b + i);
-                }
-                const unsigned lastBit = 63 - std::countl_zero(sep);
-                nextTok = b + lastBit + 1;
-                carry = 63 - lastBit;
-            }
-        } else {
-            // A word's length is the difference of the running counts at the
-            // separators around it.
-            size_t lastCum = size_t(0) - carry;
-            for (uint64_t s = sep; s; s &= s - 1) {
-                const unsigned bit = std::countr_zero(s);
-                const size_t cum = std::popcount(m.cnt & ((uint64_t(1) << bit) - 1));
-                const size_t tokStart = nextTok, tokEnd = b + bit;
-                nextTok = tokEnd + 1;
-                endToken(cum - lastCum, tokStart, tokEnd);
-                lastCum = cum;
-            }
-            carry = std::popcount(m.cnt) - lastCum;
-        }
-        b += 64;
-        throttle_.tick();
-    }
-    return end;
+#if QUORVELLA_AVX2_SCAN
+    if (useAvx2Scan)
+        return scanBlocksAvx2(end);
+#endif
+    return scanBlocksPortable(end);
 }
 
 void Scanner::candidate(size_t tokStart, size_t tokEnd)
@@ -489,6 +461,18 @@ void Scanner::processLine(size_t ls, size_t from, size_t le)
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 } // namespace
+
+bool setWideScan(bool on)
+{
+#if QUORVELLA_AVX2_SCAN
+    const bool was = useAvx2Scan;
+    useAvx2Scan = on && hasAvx2();
+    return was;
+#else
+    (void)on;
+    return false;
+#endif
+}
 
 MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle)
 {

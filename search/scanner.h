@@ -20,4 +20,9 @@ std::vector<std::string> findMatches(WordListFile &file, const PatternMatcher &m
 // The same over content already in memory (bytes up to the first NUL, or beyond).
 std::vector<std::string> findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
 
+// Chooses between the block loop built for AVX2 processors (used when the
+// processor has it) and the one for any processor; returns the former choice.
+// For tests, which check both against the same reference.
+bool setWideScan(bool on);
+
 } // namespace quorvella

@@ -1,6 +1,7 @@
 // Whole searches over generated word lists, against the literal search.
 #include "collation.h"
 #include "reference.h"
+#include "scanner.h"
 #include "searchfile.h"
 #include "testutil.h"
 
@@ -41,13 +42,20 @@ std::string generate(std::mt19937 &rng, int lines, bool spoil)
     return s;
 }
 
+// Both builds of the block loop (where the processor has the wide one) must
+// agree with the reference.
 void expectSameSearch(const std::string &content, const QString &pattern, const TempFiles &files)
 {
     const QString path = files.write("list.txt", content);
     const TextCollator collator;
     const QStringList expected = reference::search(content, pattern);
-    ASSERT_EQ(searchWordList(path, pattern, collator), expected)
-        << "pattern \"" << pattern.toStdString() << "\" content \"" << content << "\"";
+    for (bool wide : {true, false}) {
+        const bool was = setWideScan(wide);
+        const QStringList got = searchWordList(path, pattern, collator);
+        setWideScan(was);
+        ASSERT_EQ(got, expected) << "wide loop " << wide << ", pattern \"" << pattern.toStdString()
+                                 << "\" content \"" << content << "\"";
+    }
 }
 
 class SearchDifferential : public ::testing::TestWithParam<const char *>
