@@ -7,6 +7,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvella"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvella.Quorvella"));
     // The window stores itself in Form1 before its design is loaded.
     new TForm1;
     Form1->show();

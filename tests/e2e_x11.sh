@@ -43,9 +43,20 @@ xdotool type --delay 30 'Listen'
 xdotool key Return
 until_ok 20 test "$(xdotool getwindowname "$win")" = dict.txt
 
+# Sizes follow the scale factor, if one is set (high-density screens).
+scale=${QT_SCALE_FACTOR:-1}
+menus() { xdotool search --onlyvisible --class quorvella | wc -l; }
+
+# The keyboard's menu key opens the list's menu too; Escape closes it.
+xdotool mousemove --window "$win" $((60 * scale)) $((86 * scale)) click 1
+xdotool key Menu
+until_ok 10 test "$(menus)" -ge 2
+xdotool key Escape
+until_ok 10 test "$(menus)" -eq 1
+
 # The list starts 60 pixels down; a right click there opens its menu.
-xdotool mousemove --window "$win" 120 120 click 3
-until_ok 10 test "$(xdotool search --onlyvisible --class quorvella | wc -l)" -ge 2
+xdotool mousemove --window "$win" $((120 * scale)) $((120 * scale)) click 3
+until_ok 10 test "$(menus)" -ge 2
 xdotool key Down Down Return
 
 printf 'enlist\r\nlisten\r\nsilent\r\ntinsel\r\n' > "$work/expected"
@@ -58,8 +69,8 @@ fi
 
 if [[ -n $shot ]]; then
   # Select a line so the picture shows a selection, with the menu gone.
-  xdotool mousemove --window "$win" 60 86 click 1
-  until_ok 10 test "$(xdotool search --onlyvisible --class quorvella | wc -l)" -eq 1
+  xdotool mousemove --window "$win" $((60 * scale)) $((86 * scale)) click 1
+  until_ok 10 test "$(menus)" -eq 1
   import -window "$win" "$shot"
 fi
 echo "end-to-end: copied the four results from the real window"

@@ -4,9 +4,11 @@
 #include "testutil.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -381,6 +383,34 @@ TEST_F(Window, ClosingDuringASearchWaitsForItsEnd)
     EXPECT_TRUE(visibleAfterClose);
     EXPECT_EQ(lines(), QStringList({"a"}));
     EXPECT_FALSE(f->isVisible());
+}
+
+TEST_F(Window, EveryControlHasANameAndDescriptionForScreenReaders)
+{
+    TForm1 *f = start();
+    const QList<QWidget *> controls{f, f->Button1, f->Go, f->Edit1, f->Button_Paste, f->ListBox1};
+    const QStringList names{"Quorvella", "Open", "Go", "Word", "Paste word", "Results"};
+    for (qsizetype i = 0; i < controls.size(); ++i) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(controls[i]);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(QAccessible::Name), names[i]);
+        EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << names[i].toStdString();
+    }
+}
+
+TEST_F(Window, KeyboardContextMenuRequestOpensTheListsMenu)
+{
+    TForm1 *f = start();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    // What the X11 platform makes of the menu key (the real key is pressed in
+    // the Xvfb session test).
+    const QPoint at(5, 5);
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, f->ListBox1->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(f->ListBox1->viewport(), &request);
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->PopupMenu1->isVisible(); }, 5000));
+    EXPECT_EQ(f->PopupMenu1->actions(), (QList<QAction *>{f->Copy1, f->CopyAll1}));
+    f->PopupMenu1->close();
 }
 
 struct ReportCase
