@@ -16,7 +16,7 @@ QVariant ListBoxModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= lines_.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
+    if (role == Qt::DisplayRole)
         return lines_[index.row()];
     return {};
 }
