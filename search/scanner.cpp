@@ -147,51 +147,6 @@ bool hasAvx2()
 bool useAvx2Scan = hasAvx2();
 #endif
 
-// Incremental UTF-8 check, carried across blocks.
-class Utf8Checker
-{
-public:
-    bool feed(const unsigned char *q, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char b = q[i];
-            if (need_) {
-                if (b < lo_ || b > hi_)
-                    return ok_ = false;
-                lo_ = 0x80;
-                hi_ = 0xBF;
-                --need_;
-                continue;
-            }
-            if (b < 0x80)
-                continue;
-            if (b < 0xC2)
-                return ok_ = false;
-            if (b < 0xE0) {
-                need_ = 1;
-            } else if (b < 0xF0) {
-                need_ = 2;
-                lo_ = b == 0xE0 ? 0xA0 : 0x80;
-                hi_ = b == 0xED ? 0x9F : 0xBF;
-            } else if (b < 0xF5) {
-                need_ = 3;
-                lo_ = b == 0xF0 ? 0x90 : 0x80;
-                hi_ = b == 0xF4 ? 0x8F : 0xBF;
-            } else {
-                return ok_ = false;
-            }
-        }
-        return true;
-    }
-    bool midSequence() const { return need_ != 0; }
-    bool ok() const { return ok_; }
-
-private:
-    unsigned need_ = 0;
-    unsigned char lo_ = 0x80, hi_ = 0xBF;
-    bool ok_ = true;
-};
-
 using MatchList = std::vector<std::string>;
 
 void appendUtf8(char32_t c, std::string &out)

@@ -87,29 +87,43 @@ size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 
 } // namespace
 
-bool isValidUtf8(std::string_view bytes)
+bool Utf8Checker::feed(const unsigned char *q, size_t n)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        // Word lists are mostly ASCII: skip it eight bytes at a time.
-        while (i + 8 <= n) {
-            uint64_t w;
-            __builtin_memcpy(&w, p + i, 8);
-            if (w & 0x8080808080808080ull)
-                break;
-            i += 8;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = q[i];
+        if (need_) {
+            if (b < lo_ || b > hi_)
+                return false;
+            lo_ = 0x80;
+            hi_ = 0xBF;
+            --need_;
+            continue;
         }
-        if (i >= n)
-            break;
-        char32_t cp;
-        const size_t len = utf8SequenceLength(p + i, n - i, cp);
-        if (len == 0)
+        if (b < 0x80)
+            continue;
+        if (b < 0xC2)
             return false;
-        i += len;
+        if (b < 0xE0) {
+            need_ = 1;
+        } else if (b < 0xF0) {
+            need_ = 2;
+            lo_ = b == 0xE0 ? 0xA0 : 0x80;
+            hi_ = b == 0xED ? 0x9F : 0xBF;
+        } else if (b < 0xF5) {
+            need_ = 3;
+            lo_ = b == 0xF0 ? 0x90 : 0x80;
+            hi_ = b == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
     }
     return true;
+}
+
+bool isValidUtf8(std::string_view bytes)
+{
+    Utf8Checker checker;
+    return checker.feed(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size()) && !checker.midSequence();
 }
 
 void decodeAppend(std::string_view bytes, Encoding enc, Text &out)

@@ -22,6 +22,19 @@ QString toQString(std::u32string_view t);
 // Windows-1252; the bytes that code page leaves undefined map to U+0080..U+009F.
 char32_t cp1252ToUnicode(unsigned char b);
 
+// Incremental UTF-8 check: bytes may come in pieces, a sequence may span them.
+class Utf8Checker
+{
+public:
+    // False once the bytes seen so far cannot be UTF-8.
+    bool feed(const unsigned char *q, size_t n);
+    bool midSequence() const { return need_ != 0; }
+
+private:
+    unsigned need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+};
+
 bool isValidUtf8(std::string_view bytes);
 
 enum class Encoding { Utf8, Cp1252 };
