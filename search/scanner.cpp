@@ -413,8 +413,6 @@ void Scanner::processLine(size_t ls, size_t from, size_t le)
     }
 }
 
-constexpr std::string_view kBom = "\xEF\xBB\xBF";
-
 } // namespace
 
 bool setWideScan(bool on)
@@ -435,7 +433,7 @@ MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher,
         return {};
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
         Scanner scanner(matcher, throttle, enc);
-        const size_t skip = enc == Encoding::Utf8 && content.starts_with(kBom) ? kBom.size() : 0;
+        const size_t skip = bomLength(content, enc);
         scanner.feed(reinterpret_cast<const unsigned char *>(content.data()) + skip, content.size() - skip, true);
         if (!scanner.invalid())
             return scanner.matches();
@@ -479,11 +477,10 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
         have += r;
         size_t skip = 0;
         if (atStart) {
-            if (!eof && have < kBom.size())
+            if (!eof && have < kUtf8Bom.size())
                 continue;
             atStart = false;
-            if (enc == Encoding::Utf8 && std::string_view(reinterpret_cast<char *>(buf.get()), have).starts_with(kBom))
-                skip = kBom.size();
+            skip = bomLength(std::string_view(reinterpret_cast<char *>(buf.get()), have), enc);
         }
         const size_t used = skip + scanner.feed(buf.get() + skip, have - skip, eof);
         part.invalid = scanner.invalid();

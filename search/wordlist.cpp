@@ -127,7 +127,7 @@ Encoding detectEncoding(std::string_view content)
 
 size_t bomLength(std::string_view content, Encoding enc)
 {
-    return enc == Encoding::Utf8 && content.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    return enc == Encoding::Utf8 && content.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
 }
 
 TextList splitLines(const Text &content)

@@ -47,7 +47,9 @@ private:
 // The file's encoding: UTF-8 when every byte up to the first NUL is valid UTF-8,
 // otherwise each byte is one Windows-1252 character.
 Encoding detectEncoding(std::string_view content);
-// Bytes of the UTF-8 byte-order mark at the start, which is an encoding mark and not text.
+// The UTF-8 byte-order mark, an encoding mark and not text.
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+// Bytes of that mark at the start of content in `enc`: its length, or 0.
 size_t bomLength(std::string_view content, Encoding enc);
 
 // Splits content into lines: CR, LF and CR LF each end a line, LF CR is two line
