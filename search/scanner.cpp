@@ -147,7 +147,7 @@ bool hasAvx2()
 bool useAvx2Scan = hasAvx2();
 #endif
 
-using MatchList = std::vector<std::string>;
+using MatchList = WordBuffer;
 
 void appendUtf8(char32_t c, std::string &out)
 {
@@ -209,13 +209,14 @@ public:
             grow();
     }
 
-    MatchList take() const
+    // The words in the order first met; they already sit in that order.
+    MatchList take()
     {
-        MatchList out;
-        out.reserve(order_.size());
+        std::vector<uint64_t> ends;
+        ends.reserve(order_.size());
         for (size_t i : order_)
-            out.emplace_back(arena_, slots_[i].offset, slots_[i].len);
-        return out;
+            ends.push_back(slots_[i].offset + slots_[i].len);
+        return MatchList(std::move(arena_), std::move(ends));
     }
 
 private:
@@ -255,7 +256,7 @@ public:
     {
     }
 
-    MatchList matches() const { return found_.take(); }
+    MatchList matches() { return found_.take(); }
 
     // Scans the whole lines of [p, p + n), p being a line start; with `final`,
     // all of it. Returns how many bytes it consumed.
@@ -546,13 +547,19 @@ MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldTh
             continue;
         if (first.ended)
             return std::move(first.out);
-        std::unordered_set<std::string_view> seen(first.out.begin(), first.out.end());
+        std::unordered_set<std::string_view> seen;
+        seen.reserve(first.out.size());
+        for (size_t i = 0; i < first.out.size(); ++i)
+            seen.insert(first.out[i]);
+        // The views point into first.out: nothing may be added to it while they are used.
         MatchList fresh;
-        for (std::string &w : rest.out) {
-            if (!seen.contains(w))
-                fresh.push_back(std::move(w));
+        for (size_t i = 0; i < rest.out.size(); ++i) {
+            if (!seen.contains(rest.out[i]))
+                fresh.push_back(rest.out[i]);
         }
-        first.out.insert(first.out.end(), std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
+        seen.clear();
+        for (size_t i = 0; i < fresh.size(); ++i)
+            first.out.push_back(fresh[i]);
         return std::move(first.out);
     }
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "match.h"
+#include "matches.h"
 #include "text.h"
 #include "throttle.h"
 #include "wordlist.h"
@@ -15,10 +16,10 @@ namespace quorvella {
 // from the file's lowercased lines, but without building the lines and words:
 // the bytes are classified in blocks, and only a word whose length can equal
 // the pattern's is decoded.
-std::vector<std::string> findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle);
+WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle);
 
 // The same over content already in memory (bytes up to the first NUL, or beyond).
-std::vector<std::string> findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
+WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
 
 // Chooses between the block loop built for AVX2 processors (used when the
 // processor has it) and the one for any processor; returns the former choice.

@@ -23,10 +23,10 @@ QStringList matchesIn(WordListFile &file, const Text &pattern, const TextCollato
     const PatternMatcher matcher(pattern);
     YieldThrottle throttle(yield);
     QStringList found;
-    const std::vector<std::string> matches = findMatches(file, matcher, throttle);
+    const WordBuffer matches = findMatches(file, matcher, throttle);
     found.reserve(static_cast<qsizetype>(matches.size()));
-    for (const std::string &word : matches)
-        found.push_back(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())));
+    for (size_t i = 0; i < matches.size(); ++i)
+        found.push_back(QString::fromUtf8(matches[i].data(), static_cast<qsizetype>(matches[i].size())));
     return collator.sortedUnique(found);
 }
 

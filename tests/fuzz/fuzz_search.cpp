@@ -43,8 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     YieldThrottle throttle({});
     const PatternMatcher matcher(pattern);
     QStringList found;
-    for (const std::string &w : findMatchesIn(content, matcher, throttle))
-        found.push_back(QString::fromStdString(w));
+    const WordBuffer matches = findMatchesIn(content, matcher, throttle);
+    for (size_t i = 0; i < matches.size(); ++i)
+        found.push_back(QString::fromUtf8(matches[i].data(), static_cast<qsizetype>(matches[i].size())));
     const TextCollator collator;
     if (collator.sortedUnique(found) != reference::search(content, toQString(pattern)))
         std::abort();

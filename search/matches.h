@@ -1,0 +1,41 @@
+// A compact list of words: UTF-8 bytes end to end, with where each ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvella {
+
+class WordBuffer
+{
+public:
+    WordBuffer() = default;
+    WordBuffer(std::string bytes, std::vector<uint64_t> ends) : bytes_(std::move(bytes)), ends_(std::move(ends)) {}
+
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    std::string_view operator[](size_t i) const
+    {
+        const uint64_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(bytes_).substr(from, ends_[i] - from);
+    }
+    void push_back(std::string_view word)
+    {
+        bytes_.append(word);
+        ends_.push_back(bytes_.size());
+    }
+    void reserve(size_t words, size_t bytes)
+    {
+        ends_.reserve(words);
+        bytes_.reserve(bytes);
+    }
+    const std::string &bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    std::vector<uint64_t> ends_;
+};
+
+} // namespace quorvella
