@@ -15,14 +15,14 @@ int main(int argc, char **argv)
     }
     try {
         const quorvella::TextCollator collator;
-        const QStringList results = quorvella::searchWordList(QString::fromLocal8Bit(argv[1]),
-                                                              QString::fromLocal8Bit(argv[2]), collator);
-        QByteArray out;
-        for (const QString &r : results) {
-            out += r.toUtf8();
+        const quorvella::SortedWords results = quorvella::searchWordList(QString::fromLocal8Bit(argv[1]),
+                                                                         QString::fromLocal8Bit(argv[2]), collator);
+        std::string out;
+        for (size_t i = 0; i < results.size(); ++i) {
+            out += results[i];
             out += '\n';
         }
-        std::fwrite(out.constData(), 1, static_cast<size_t>(out.size()), stdout);
+        std::fwrite(out.data(), 1, out.size(), stdout);
     } catch (const quorvella::SearchError &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,26 +1,42 @@
 #pragma once
 
+#include "matches.h"
+
 #include <QCollator>
 #include <QStringList>
+#include <functional>
+#include <memory>
 
 namespace quorvella {
 
-// The order of results: case-insensitive collation of the default locale. The
-// window's sorted list uses the same object so both agree on order and repeats.
+// The order of results: case-insensitive collation of the default locale, and
+// between texts it finds equal, their code points, so the order never depends
+// on which came first. The window's sorted list uses the same object so both
+// agree.
 class TextCollator
 {
 public:
     TextCollator();
 
+    // The collation alone: 0 for texts it finds equal, different or not.
     int compare(const QString &a, const QString &b) const { return collator_.compare(a, b); }
-    bool lessThan(const QString &a, const QString &b) const { return compare(a, b) < 0; }
+    // The whole order: collation, then code points.
+    bool lessThan(const QString &a, const QString &b) const;
 
-    // Sorted ascending, each text once: of texts that compare equal the earliest stays.
-    QStringList sortedUnique(const QStringList &texts) const;
+    // Matched words (lowercased, in file order) in the order above, each once.
+    // Words equal after Unicode case folding are repeats; of those the earliest
+    // stays. The work runs on other threads while `yield`, when given, is called
+    // every 10 ms.
+    SortedWords sortedUnique(WordBuffer words, const std::function<void()> &yield = {}) const;
 
 private:
+    struct Keys;
+
     QCollator collator_;
-    bool useSortKeys_;
+    // Sort keys for the same collation; shared, as they never change.
+    std::shared_ptr<const Keys> keys_;
 };
+
+QStringList toQStringList(const SortedWords &words);
 
 } // namespace quorvella

@@ -38,4 +38,22 @@ private:
     std::vector<uint64_t> ends_;
 };
 
+// A search's results: the matched words as found, read in display order
+// through a list of their positions. Rows are made from the bytes on demand,
+// so millions of results cost little more than their text.
+class SortedWords
+{
+public:
+    SortedWords() = default;
+    SortedWords(WordBuffer words, std::vector<uint32_t> order) : words_(std::move(words)), order_(std::move(order)) {}
+
+    size_t size() const { return order_.size(); }
+    bool empty() const { return order_.empty(); }
+    std::string_view operator[](size_t i) const { return words_[order_[i]]; }
+
+private:
+    WordBuffer words_;
+    std::vector<uint32_t> order_;
+};
+
 } // namespace quorvella

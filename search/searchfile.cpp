@@ -18,16 +18,12 @@ private:
     SearchWindow &w_;
 };
 
-QStringList matchesIn(WordListFile &file, const Text &pattern, const TextCollator &collator, const std::function<void()> &yield)
+SortedWords matchesIn(WordListFile &file, const Text &pattern, const TextCollator &collator,
+                      const std::function<void()> &yield)
 {
     const PatternMatcher matcher(pattern);
     YieldThrottle throttle(yield);
-    QStringList found;
-    const WordBuffer matches = findMatches(file, matcher, throttle);
-    found.reserve(static_cast<qsizetype>(matches.size()));
-    for (size_t i = 0; i < matches.size(); ++i)
-        found.push_back(QString::fromUtf8(matches[i].data(), static_cast<qsizetype>(matches[i].size())));
-    return collator.sortedUnique(found);
+    return collator.sortedUnique(findMatches(file, matcher, throttle), yield);
 }
 
 } // namespace
@@ -41,11 +37,10 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
     window.clearList();
     window.setListSorted();
     WordListFile file(fileName);
-    const QStringList results = matchesIn(file, pattern, collator, [&window] { window.processEvents(); });
-    window.setListLines(results);
+    window.setListLines(matchesIn(file, pattern, collator, [&window] { window.processEvents(); }));
 }
 
-QStringList searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
+SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
                            const std::function<void()> &yield)
 {
     WordListFile file(fileName);

@@ -19,7 +19,8 @@ public:
     // Empties the list and repaints it at once.
     virtual void clearList() = 0;
     virtual void setListSorted() = 0;
-    virtual void setListLines(const QStringList &lines) = 0;
+    // Takes the results over; rows are made from them as they are shown.
+    virtual void setListLines(SortedWords lines) = 0;
     // Lets the window handle the events waiting now.
     virtual void processEvents() = 0;
 };
@@ -30,7 +31,7 @@ public:
 void SearchFile(SearchWindow &window, const QString &fileName, const TextCollator &collator);
 
 // The search's results alone: sorted, each once, lowercased.
-QStringList searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
+SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
                            const std::function<void()> &yield = {});
 
 } // namespace quorvella

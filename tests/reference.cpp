@@ -4,6 +4,9 @@
 #include "wordlist.h"
 
 #include <cstdint>
+#include <set>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
 
 namespace quorvella::reference {
 
@@ -54,6 +57,17 @@ void ExtractWords(Text line, TextList &words)
     }
 }
 
+namespace {
+
+QString caseFolded(const QString &s)
+{
+    icu::UnicodeString u(reinterpret_cast<const UChar *>(s.utf16()), static_cast<int32_t>(s.size()));
+    u.foldCase(U_FOLD_CASE_DEFAULT);
+    return QString(reinterpret_cast<const QChar *>(u.getBuffer()), u.length());
+}
+
+} // namespace
+
 QStringList search(std::string_view content, const QString &typedWord)
 {
     const Text pattern = lowercase(toText(typedWord));
@@ -67,26 +81,25 @@ QStringList search(std::string_view content, const QString &typedWord)
         ExtractWords(lowercase(line), words);
     const TextCollator collator;
     QStringList results;
+    std::set<QString> folded;
     for (const Text &word : words) {
         if (MatchPattern(word, pattern).empty())
             continue;
         const QString w = toQString(word);
+        if (!folded.insert(caseFolded(w)).second)
+            continue;
         qsizetype lo = 0, hi = results.size();
-        bool found = false;
         while (lo < hi) {
             const qsizetype mid = (lo + hi) / 2;
-            const int c = collator.compare(results[mid], w);
-            if (c == 0) {
-                found = true;
-                break;
-            }
+            int c = collator.compare(results[mid], w);
+            if (c == 0)
+                c = results[mid].toUtf8().compare(w.toUtf8());
             if (c < 0)
                 lo = mid + 1;
             else
                 hi = mid;
         }
-        if (!found)
-            results.insert(lo, w);
+        results.insert(lo, w);
     }
     return results;
 }

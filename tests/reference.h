@@ -17,7 +17,8 @@ Text MatchPattern(const Text &word, const Text &pattern);
 void ExtractWords(Text line, TextList &words);
 
 // A whole search over file content: lines lowercased, words extracted, each
-// word tried, and matches added to a sorted list that ignores repeats.
+// word tried, and matches added to a sorted list (collation, then code
+// points) that ignores a word equal to an earlier one after case folding.
 QStringList search(std::string_view content, const QString &typedWord);
 
 } // namespace quorvella::reference

@@ -51,7 +51,7 @@ void expectSameSearch(const std::string &content, const QString &pattern, const 
     const QStringList expected = reference::search(content, pattern);
     for (bool wide : {true, false}) {
         const bool was = setWideScan(wide);
-        const QStringList got = searchWordList(path, pattern, collator);
+        const QStringList got = toQStringList(searchWordList(path, pattern, collator));
         setWideScan(was);
         ASSERT_EQ(got, expected) << "wide loop " << wide << ", pattern \"" << pattern.toStdString()
                                  << "\" content \"" << content << "\"";

@@ -1,3 +1,4 @@
+#include "reference.h"
 #include "searchfile.h"
 #include "testutil.h"
 #include "throttle.h"
@@ -5,6 +6,8 @@
 
 #include <QDir>
 #include <QLocale>
+#include <algorithm>
+#include <tuple>
 
 using namespace quorvella;
 using namespace quorvella::test;
@@ -33,9 +36,9 @@ public:
         calls << "clear";
     }
     void setListSorted() override { calls << "sorted"; }
-    void setListLines(const QStringList &l) override
+    void setListLines(SortedWords l) override
     {
-        lines = l;
+        lines = toQStringList(l);
         calls << QStringLiteral("lines %1").arg(l.size());
     }
     void processEvents() override {}
@@ -89,7 +92,7 @@ TEST_P(SearchResults, ListsMatchesSortedOnce)
 {
     TempFiles files;
     const ResultCase &c = GetParam();
-    EXPECT_EQ(searchWordList(files.write("list.txt", c.content), c.typed, TextCollator()), c.results);
+    EXPECT_EQ(toQStringList(searchWordList(files.write("list.txt", c.content), c.typed, TextCollator())), c.results);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,21 +110,92 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"no_match_empty", "abc\n", "xyz", {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(SearchCollation, LocaleOrderAndEarliestOfEqualsStays)
+TEST(SearchCollation, LocaleOrderThenCodePoints)
 {
     TempFiles files;
     QLocale::setDefault(QLocale("en_US"));
     // Accented letters sort with their base letter in a real locale.
-    EXPECT_EQ(searchWordList(files.write("a.txt", "f\neclair\n\xC3\xA9" "clair\nz\n"), "??????", TextCollator()),
+    EXPECT_EQ(toQStringList(searchWordList(files.write("a.txt", "f\neclair\n\xC3\xA9" "clair\nz\n"), "??????", TextCollator())),
               QStringList({"eclair", QString::fromUtf8("\xC3\xA9" "clair")}));
-    // Control characters are ignored by the collation: of two words that
-    // compare equal, the one met first in the file is listed.
+    // The collation ignores control characters; words it finds equal are all
+    // listed, by code points, whichever came first in the file.
     const std::string first = "x a\x01" "b y\n";
     const std::string second = "x ab\x01 y\n";
-    EXPECT_EQ(searchWordList(files.write("b.txt", first + second), "ab\x01", TextCollator()), QStringList({"a\x01" "b"}));
-    EXPECT_EQ(searchWordList(files.write("c.txt", second + first), "ab\x01", TextCollator()), QStringList({"ab\x01"}));
+    const QStringList both = {"a\x01" "b", "ab\x01"};
+    EXPECT_EQ(toQStringList(searchWordList(files.write("b.txt", first + second), "ab\x01", TextCollator())), both);
+    EXPECT_EQ(toQStringList(searchWordList(files.write("c.txt", second + first), "ab\x01", TextCollator())), both);
+    // Full-width and mathematical forms are equal to the collation.
+    EXPECT_EQ(toQStringList(searchWordList(files.write("d.txt", "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2 \xEF\xBD\x8C\xEF\xBD\x89 li\n"),
+                                           "??", TextCollator())),
+              QStringList({"li", "\xEF\xBD\x8C\xEF\xBD\x89", "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2"}));
     QLocale::setDefault(QLocale::c());
 }
+
+// Words are repeats when equal after case folding, never merely because the
+// collation finds them equal: under every locale each different word is listed.
+struct RepeatCase
+{
+    const char *name;
+    std::string content;
+    QString typed;
+    QStringList results; // in any order
+};
+
+class Repeats : public ::testing::TestWithParam<std::tuple<const char *, RepeatCase>>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(std::get<0>(GetParam())))); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_P(Repeats, EveryDifferentWordListedOnce)
+{
+    const RepeatCase &c = std::get<1>(GetParam());
+    TempFiles files;
+    const TextCollator collator;
+    const QStringList got = toQStringList(searchWordList(files.write("list.txt", c.content), c.typed, collator));
+    QStringList expected = c.results;
+    std::sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(got, reference::search(c.content, c.typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Repeats,
+    ::testing::Combine(
+        ::testing::Values("C", "en_US", "ja_JP"),
+        ::testing::Values(
+            RepeatCase{"kana", "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A "
+                               "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA\n",
+                       "???", {"\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA", "\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A"}},
+            // ASCII, full-width capitals (lowercased to full-width small
+            // letters, then repeated), mathematical bold.
+            RepeatCase{"widths",
+                       "listen \xEF\xBC\xAC\xEF\xBC\xA9\xEF\xBC\xB3\xEF\xBC\xB4\xEF\xBC\xA5\xEF\xBC\xAE "
+                       "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7 "
+                       "LISTEN \xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E\n",
+                       "??????",
+                       {"listen", "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E",
+                        "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"}},
+            RepeatCase{"control_character", "a\x01" "b ab\x01 \x01" "ab BA\x01 ab\x01 x\n", "ab\x01",
+                       {"a\x01" "b", "ab\x01", "\x01" "ab", "ba\x01"}},
+            RepeatCase{"soft_hyphen", "lis\xC2\xADten list\xC2\xAD" "en LIS\xC2\xADTEN\n", "listen\xC2\xAD",
+                       {"lis\xC2\xADten", "list\xC2\xAD" "en"}},
+            // Final and medial sigma fold together; the first in the file stays.
+            RepeatCase{"final_sigma_first", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 "
+                                            "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83\n",
+                       "????", {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"}},
+            RepeatCase{"medial_sigma_first", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\n",
+                       "????", {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"}},
+            // Micro sign and mu: only the first folding changes.
+            RepeatCase{"micro_sign", "\xC2\xB5m \xCE\xBCm\n", "??", {"\xC2\xB5m"}},
+            RepeatCase{"mu_first", "\xCE\xBCm \xC2\xB5m\n", "??", {"\xCE\xBCm"}},
+            // Long s and final sigma: folding changes both words.
+            RepeatCase{"both_folded", "x\xC5\xBF\xCF\x82 xs\xCF\x82 xs\xCF\x83\n", "???", {"x\xC5\xBF\xCF\x82"}},
+            RepeatCase{"case_variants", "Tinsel TINSEL tinsel silent\n", "listen", {"tinsel", "silent"}})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(YieldThrottleTest, YieldsOnlyAfterTheInterval)
 {

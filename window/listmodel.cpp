@@ -1,6 +1,16 @@
 #include "listmodel.h"
 
 #include <algorithm>
+#include <climits>
+
+namespace {
+
+QString toQString(std::string_view word)
+{
+    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+}
+
+} // namespace
 
 ListBoxModel::ListBoxModel(const quorvella::TextCollator &collator, QObject *parent)
     : QAbstractListModel(parent), collator_(collator)
@@ -9,20 +19,63 @@ ListBoxModel::ListBoxModel(const quorvella::TextCollator &collator, QObject *par
 
 int ListBoxModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    if (parent.isValid())
+        return 0;
+    if (!results_.empty())
+        return static_cast<int>(std::min<size_t>(results_.size(), INT_MAX));
+    return static_cast<int>(lines_.size());
 }
 
 QVariant ListBoxModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= lines_.size())
+    if (!index.isValid() || index.row() >= rowCount() || role != Qt::DisplayRole)
         return {};
-    if (role == Qt::DisplayRole)
-        return lines_[index.row()];
-    return {};
+    return line(index.row());
+}
+
+QString ListBoxModel::line(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return {};
+    if (!results_.empty())
+        return toQString(results_[static_cast<size_t>(row)]);
+    return lines_.at(row);
+}
+
+QString ListBoxModel::joined(QStringView end) const
+{
+    if (results_.empty()) {
+        QString all;
+        for (const QString &l : lines_) {
+            all += l;
+            all += end;
+        }
+        return all;
+    }
+    // Built as UTF-8 first: one conversion instead of one string per row.
+    const QByteArray endBytes = end.toUtf8();
+    size_t bytes = 0;
+    for (size_t i = 0; i < results_.size(); ++i)
+        bytes += results_[i].size() + static_cast<size_t>(endBytes.size());
+    QByteArray all;
+    all.reserve(static_cast<qsizetype>(bytes));
+    for (size_t i = 0; i < results_.size(); ++i) {
+        all.append(results_[i].data(), static_cast<qsizetype>(results_[i].size()));
+        all.append(endBytes);
+    }
+    return QString::fromUtf8(all);
+}
+
+QStringList ListBoxModel::lines() const
+{
+    if (results_.empty())
+        return lines_;
+    return quorvella::toQStringList(results_);
 }
 
 void ListBoxModel::addLine(const QString &line)
 {
+    takeResultsIntoLines();
     qsizetype at = lines_.size();
     if (sorted_) {
         at = std::upper_bound(lines_.begin(), lines_.end(), line,
@@ -38,6 +91,7 @@ void ListBoxModel::clear()
 {
     beginResetModel();
     lines_.clear();
+    results_ = {};
     endResetModel();
 }
 
@@ -46,26 +100,35 @@ void ListBoxModel::setSorted(bool sorted)
     if (sorted == sorted_)
         return;
     sorted_ = sorted;
-    if (sorted_) {
+    // Results are in this order already.
+    if (sorted_ && results_.empty()) {
         beginResetModel();
         sortLines();
         endResetModel();
     }
 }
 
-void ListBoxModel::setLines(const QStringList &lines)
+void ListBoxModel::setResults(quorvella::SortedWords results)
 {
     beginResetModel();
-    lines_ = lines;
-    if (sorted_)
-        sortLines();
+    lines_.clear();
+    results_ = std::move(results);
     endResetModel();
 }
 
 void ListBoxModel::sortLines()
 {
     auto less = [this](const QString &a, const QString &b) { return collator_.lessThan(a, b); };
-    // Search results arrive in order already; checking is cheaper than sorting.
     if (!std::is_sorted(lines_.begin(), lines_.end(), less))
         std::stable_sort(lines_.begin(), lines_.end(), less);
+}
+
+void ListBoxModel::takeResultsIntoLines()
+{
+    // Single lines are only ever added to short lists; a list of results
+    // becomes plain lines first.
+    if (results_.empty())
+        return;
+    lines_ = quorvella::toQStringList(results_);
+    results_ = {};
 }

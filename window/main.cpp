@@ -207,16 +207,13 @@ void TForm1::Copy()
     const int index = current.isValid() ? current.row() : -1;
     if (index < 0)
         return;
-    RunReportingErrors([this, index] { QGuiApplication::clipboard()->setText(model_->lines().at(index)); });
+    RunReportingErrors([this, index] { QGuiApplication::clipboard()->setText(model_->line(index)); });
 }
 
 void TForm1::CopyAll1Click()
 {
     RunReportingErrors([this] {
-        QString all;
-        for (const QString &line : model_->lines())
-            all += line + QStringLiteral("\r\n");
-        QGuiApplication::clipboard()->setText(all);
+        QGuiApplication::clipboard()->setText(model_->joined(u"\r\n"));
     });
 }
 
@@ -308,9 +305,9 @@ void TForm1::setListSorted()
     model_->setSorted(true);
 }
 
-void TForm1::setListLines(const QStringList &lines)
+void TForm1::setListLines(quorvella::SortedWords lines)
 {
-    model_->setLines(lines);
+    model_->setResults(std::move(lines));
 }
 
 void TForm1::processEvents()

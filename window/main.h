@@ -70,7 +70,7 @@ private:
     void setCaption(const QString &caption) override;
     void clearList() override;
     void setListSorted() override;
-    void setListLines(const QStringList &lines) override;
+    void setListLines(quorvella::SortedWords lines) override;
     void processEvents() override;
 
     void runSearch(const QString &fileName);

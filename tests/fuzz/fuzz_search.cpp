@@ -42,12 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The scanning search, repeats aside, must give the reference's results.
     YieldThrottle throttle({});
     const PatternMatcher matcher(pattern);
-    QStringList found;
-    const WordBuffer matches = findMatchesIn(content, matcher, throttle);
-    for (size_t i = 0; i < matches.size(); ++i)
-        found.push_back(QString::fromUtf8(matches[i].data(), static_cast<qsizetype>(matches[i].size())));
     const TextCollator collator;
-    if (collator.sortedUnique(found) != reference::search(content, toQString(pattern)))
+    if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle)))
+        != reference::search(content, toQString(pattern)))
         std::abort();
     return 0;
 }
