@@ -3,11 +3,11 @@
 # Usage: scripts/deps.sh build|test|run|bench ...
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev)
+build=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libicu-dev libxcb1-dev)
 declare -A sets=(
   [build]="${build[*]}"
   [test]="${build[*]} libgtest-dev clang libclang-rt-14-dev xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils appstream dpkg-dev file"
-  [run]="${build[*]} wamerican"
+  [run]="${build[*]} wamerican qt6-wayland libqt6svg6"
   [bench]="${build[*]} wamerican-insane hyperfine time xvfb"
 )
 

@@ -18,6 +18,9 @@ check test -x "$scratch/root/usr/bin/quorvella"
 check test -f "$scratch/root/usr/share/applications/$id.desktop"
 check test -f "$scratch/root/usr/share/icons/hicolor/scalable/apps/$id.svg"
 check test -f "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
+for size in 16 24 32 48 64 128 256; do
+  check test -f "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
+done
 
 echo "desktop-file-validate:"
 check desktop-file-validate "$scratch/root/usr/share/applications/$id.desktop"
@@ -32,4 +35,10 @@ check test "$version" = 1.0.0.0
 for lib in libqt6core6 libqt6widgets6 libqt6gui6; do
   check grep -q "$lib" <<<"$depends"
 done
+# Native Wayland support is a plugin the libraries' dependencies do not bring.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+check grep -q qt6-wayland <<<"$recommends"
+# Shells group the window under its menu entry by the window's class.
+check grep -qx 'StartupWMClass=Quorvella' "$scratch/root/usr/share/applications/$id.desktop"
 exit $fail

@@ -10,14 +10,20 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QDirIterator>
+#include <QDropEvent>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using namespace quorvella::test;
 
@@ -387,15 +393,20 @@ TEST_F(Window, ClosingDuringASearchWaitsForItsEnd)
 
 TEST_F(Window, EveryControlHasANameAndDescriptionForScreenReaders)
 {
+    files_.write("dict.txt", "silent\n");
     TForm1 *f = start();
+    // The window is named by its caption, as window lists and screen readers show it.
     const QList<QWidget *> controls{f, f->Button1, f->Go, f->Edit1, f->Button_Paste, f->ListBox1};
-    const QStringList names{"Quorvella", "Open", "Go", "Word", "Paste word", "Results"};
+    const QStringList names{"The Quorvella Team", "Open", "Go", "Word", "Paste word", "Results"};
     for (qsizetype i = 0; i < controls.size(); ++i) {
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(controls[i]);
         ASSERT_NE(a, nullptr);
         EXPECT_EQ(a->text(QAccessible::Name), names[i]);
         EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << names[i].toStdString();
     }
+    typeWord("listen");
+    QTest::mouseClick(f->Go, Qt::LeftButton);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name), "dict.txt");
 }
 
 TEST_F(Window, KeyboardContextMenuRequestOpensTheListsMenu)
@@ -412,6 +423,271 @@ TEST_F(Window, KeyboardContextMenuRequestOpensTheListsMenu)
     EXPECT_EQ(f->PopupMenu1->actions(), (QList<QAction *>{f->Copy1, f->CopyAll1}));
     f->PopupMenu1->close();
 }
+
+TEST_F(Window, TheFocusComesBackAfterASearchSoTheNextWordCanBeTyped)
+{
+    files_.write("dict.txt", "silent\nenlist\nsaint\nstain\nother\n");
+    TForm1 *f = start();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->Edit1->hasFocus(); }, 5000));
+    // Typed the way a person types: at whatever has the focus.
+    auto type = [](const QString &keys) { QTest::keyClicks(QApplication::focusWidget(), keys); };
+    type("listen");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(lines(), QStringList({"enlist", "silent"}));
+    EXPECT_TRUE(f->Edit1->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+    type("satin");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(lines(), QStringList({"saint", "stain"}));
+    EXPECT_TRUE(f->Edit1->hasFocus());
+
+    // Started from the "Go" button, the focus goes back to the button.
+    f->Go->setFocus();
+    QTest::keyClick(f->Go, Qt::Key_Space);
+    EXPECT_EQ(lines(), QStringList({"saint", "stain"}));
+    EXPECT_TRUE(f->Go->hasFocus());
+}
+
+TEST_F(Window, RightButtonOpensTheMenuWithoutMovingTheFocusLineOrSelection)
+{
+    files_.write("dict.txt", "abc\nbca\ncab\nacb\n");
+    TForm1 *f = start();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    typeWord("abc");
+    QTest::mouseClick(f->Go, Qt::LeftButton);
+    ASSERT_EQ(lines(), QStringList({"abc", "acb", "bca", "cab"}));
+    QWidget *viewport = f->ListBox1->viewport();
+    const QAbstractItemModel *m = f->ListBox1->model();
+    auto centre = [f, m](int row) { return f->ListBox1->visualRect(m->index(row, 0)).center(); };
+
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, centre(1));
+    ASSERT_EQ(f->ListBox1->currentIndex().row(), 1);
+    // Qt's test clicks carry no context-menu request; the platform sends it after the press.
+    QTest::mousePress(viewport, Qt::RightButton, Qt::NoModifier, centre(3));
+    QContextMenuEvent request(QContextMenuEvent::Mouse, centre(3), viewport->mapToGlobal(centre(3)));
+    QApplication::sendEvent(viewport, &request);
+    QTest::mouseRelease(viewport, Qt::RightButton, Qt::NoModifier, centre(3));
+    ASSERT_TRUE(QTest::qWaitFor([f] { return f->PopupMenu1->isVisible(); }, 5000));
+    f->PopupMenu1->close();
+    EXPECT_EQ(f->ListBox1->currentIndex().row(), 1);
+    EXPECT_EQ(f->ListBox1->selectionModel()->selectedRows(), QModelIndexList({m->index(1, 0)}));
+
+    QGuiApplication::clipboard()->clear();
+    f->Copy1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "acb");
+}
+
+TEST_F(Window, LongLinesAreCutAtTheListsEdgeNotElided)
+{
+    TForm1 *f = start();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    const QFontMetrics metrics(f->ListBox1->font());
+    const int room = f->ListBox1->viewport()->width();
+    // Two lines alike up to a little before the list's edge, different after
+    // it. Cut at the edge, they show their difference; elided, both would
+    // show the same letters and "...".
+    QString alike;
+    while (metrics.horizontalAdvance(alike + u'm') < room - 8)
+        alike += u'm';
+    f->listModel()->clear();
+    f->listModel()->addLine(alike + QStringLiteral("aaaaaaaaaaaaaaaaaaaa"));
+    f->listModel()->addLine(alike + QStringLiteral("oooooooooooooooooooo"));
+    const QRect first = f->ListBox1->visualRect(f->listModel()->index(0, 0));
+    const QRect second = f->ListBox1->visualRect(f->listModel()->index(1, 0));
+    const QImage shot = f->ListBox1->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    const QSize row(qRound(room * ratio), qRound(first.height() * ratio));
+    EXPECT_NE(shot.copy(QRect(first.topLeft() * ratio, row)), shot.copy(QRect(second.topLeft() * ratio, row)));
+    EXPECT_FALSE(f->ListBox1->horizontalScrollBar()->isVisible());
+}
+
+TEST_F(Window, OpenDialogReadsAndWritesNoSettings)
+{
+    // Settings Qt's dialog would otherwise find, in the user's configuration folder.
+    TempFiles config;
+    const std::string seeded = "[FileDialog]\nhistory=file:///seeded\nviewMode=List\n";
+    config.write("QtProject.conf", seeded);
+    qputenv("XDG_CONFIG_HOME", config.path("").toLocal8Bit());
+    const QString list = files_.write("words.txt", "silent\n");
+    TForm1 *f = start();
+    whenModal<QFileDialog>([&](QFileDialog *d) {
+        EXPECT_FALSE(d->history().contains("/seeded"));
+        EXPECT_EQ(d->viewMode(), QFileDialog::Detail);
+        d->setViewMode(QFileDialog::List);
+        typeAndConfirm(d, list);
+    });
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+    EXPECT_EQ(f->wordList(), list);
+    delete form_;
+    form_ = nullptr;
+    qunsetenv("XDG_CONFIG_HOME");
+    QStringList there;
+    for (QDirIterator it(config.path(""), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                         QDirIterator::Subdirectories);
+         it.hasNext();)
+        there << it.next();
+    EXPECT_EQ(there, QStringList({config.path("QtProject.conf")}));
+    QFile kept(config.path("QtProject.conf"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll().toStdString(), seeded);
+}
+
+TEST_F(Window, TheWindowCarriesTheProgramsIcon)
+{
+    TForm1 *f = start();
+    const QIcon icon = f->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // No icon theme holds it here: the copy built into the program is shown.
+    for (int size : {16, 32, 48, 256}) {
+        const QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage builtIn =
+            QImage(QStringLiteral(":/hicolor/%1x%1/apps/org.quorvella.Quorvella.png").arg(size)).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(builtIn.isNull()) << size;
+        EXPECT_EQ(shown, builtIn) << size;
+    }
+}
+
+// Enter with the modifier keys held: alone or with Shift it searches; with
+// Ctrl or Alt it does not (the old platform gave those other codes).
+struct EnterCase
+{
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    bool searches;
+};
+
+class EnterKey : public Window, public ::testing::WithParamInterface<EnterCase>
+{
+};
+
+TEST_P(EnterKey, SearchesOnlyAloneOrWithShift)
+{
+    files_.write("dict.txt", "silent\n");
+    TForm1 *f = start();
+    typeWord("listen");
+    QTest::keyClick(f->Edit1, GetParam().key, GetParam().modifiers);
+    EXPECT_EQ(lines(), GetParam().searches ? QStringList({"silent"}) : kInfoLines);
+    EXPECT_EQ(f->Edit1->text(), "listen");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modifiers, EnterKey,
+    ::testing::Values(EnterCase{"Return", Qt::Key_Return, Qt::NoModifier, true},
+                      EnterCase{"ShiftReturn", Qt::Key_Return, Qt::ShiftModifier, true},
+                      EnterCase{"KeypadEnter", Qt::Key_Enter, Qt::KeypadModifier, true},
+                      EnterCase{"ShiftKeypadEnter", Qt::Key_Enter, Qt::ShiftModifier | Qt::KeypadModifier, true},
+                      EnterCase{"CtrlReturn", Qt::Key_Return, Qt::ControlModifier, false},
+                      EnterCase{"CtrlKeypadEnter", Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier, false},
+                      EnterCase{"AltReturn", Qt::Key_Return, Qt::AltModifier, false},
+                      EnterCase{"CtrlShiftReturn", Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier, false}),
+    [](const ::testing::TestParamInfo<EnterCase> &info) { return std::string(info.param.name); });
+
+// What "<=" makes of the clipboard's text: up to the first NUL, then up to
+// the first line end, as a one-line field takes pasted text.
+struct PasteCase
+{
+    const char *name;
+    QString clipboard;
+    QString field;
+};
+
+class Paste : public Window, public ::testing::WithParamInterface<PasteCase>
+{
+};
+
+TEST_P(Paste, TakesTheFirstLineUpToANul)
+{
+    TForm1 *f = start();
+    typeWord("old text");
+    QGuiApplication::clipboard()->setText(GetParam().clipboard);
+    QTest::mouseClick(f->Button_Paste, Qt::LeftButton);
+    EXPECT_EQ(f->Edit1->text(), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clipboard, Paste,
+    ::testing::Values(PasteCase{"PlainWord", "listen", "listen"},
+                      PasteCase{"FromATerminal", "listen\n", "listen"},
+                      PasteCase{"CopyAllOfResults", "enlist\r\nlisten\r\n", "enlist"},
+                      PasteCase{"OldMacLineEnd", "listen\rtinsel", "listen"},
+                      PasteCase{"LineEndFirst", "\nlisten", ""},
+                      PasteCase{"NulBeforeLineEnd", QStringLiteral("ab") + QChar(0) + QStringLiteral("c\nd"), "ab"},
+                      PasteCase{"SpacesKept", " two words\t", " two words\t"},
+                      PasteCase{"Empty", "", ""}),
+    [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
+
+// Files dragged onto the window: one local file is taken as if chosen with
+// "Open"; anything else is refused.
+struct DropCase
+{
+    const char *name;
+    bool onField;     // dropped on the entry field rather than the list
+    bool wordTyped;
+    int files;        // how many files are dragged
+    bool folder;      // a folder rather than a file
+    bool accepted;
+};
+
+class DropFile : public Window, public ::testing::WithParamInterface<DropCase>
+{
+};
+
+TEST_P(DropFile, ActsAsChoosingItWithOpen)
+{
+    const DropCase &c = GetParam();
+    const QString list = files_.write("words.txt", "silent\ntinsel\n");
+    files_.write("other.txt", "listen\n");
+    TForm1 *f = start();
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    if (c.wordTyped)
+        typeWord("listen");
+    QList<QUrl> urls;
+    if (c.folder)
+        urls << QUrl::fromLocalFile(files_.path(""));
+    else if (c.files > 0)
+        urls << QUrl::fromLocalFile(list);
+    if (c.files > 1)
+        urls << QUrl::fromLocalFile(files_.path("other.txt"));
+    QMimeData data;
+    data.setUrls(urls);
+    QWidget *target = c.onField ? static_cast<QWidget *>(f->Edit1) : f->ListBox1->viewport();
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.accepted);
+    if (!enter.isAccepted())
+        return;
+    EXPECT_EQ(enter.dropAction(), Qt::CopyAction);
+    QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(QTest::qWaitFor([f, list] { return f->wordList() == list; }, 5000));
+    EXPECT_TRUE(f->Go->isEnabled());
+    if (c.wordTyped) {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return lines() == QStringList({"silent", "tinsel"}); }, 5000));
+        EXPECT_EQ(f->windowTitle(), list);
+    } else {
+        EXPECT_EQ(lines(), kInfoLines);
+    }
+    EXPECT_EQ(f->Edit1->text(), c.wordTyped ? "listen" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drops, DropFile,
+    ::testing::Values(DropCase{"FileWithWordSearchesAtOnce", false, true, 1, false, true},
+                      DropCase{"FileWithoutWordEnablesGo", false, false, 1, false, true},
+                      DropCase{"FileOnTheFieldIsAWordList", true, true, 1, false, true},
+                      DropCase{"FolderRefused", false, true, 1, true, false},
+                      DropCase{"TwoFilesRefused", false, true, 2, false, false},
+                      DropCase{"NoFilesRefused", true, true, 0, false, false}),
+    [](const ::testing::TestParamInfo<DropCase> &info) { return std::string(info.param.name); });
 
 struct ReportCase
 {
@@ -430,6 +706,27 @@ TEST(ErrorReport, AddsAPeriodOnlyAfterCharactersAboveIt)
         ShowErrorReport(c.text);
         EXPECT_EQ(shown, c.shown) << c.text.toStdString();
     }
+}
+
+TEST(ErrorReport, TextCanBeSelectedAndCtrlCCopiesTheWholeBox)
+{
+    Qt::TextInteractionFlags flags;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        if (const auto *label = box->findChild<QLabel *>("qt_msgbox_label"))
+            flags = label->textInteractionFlags();
+        QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+        box->accept();
+    });
+    QGuiApplication::clipboard()->setText("old");
+    ShowErrorReport("Cannot open file \"/x/dict.txt\". No such file or directory");
+    EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "---------------------------\r\n"
+                                                    "Quorvella\r\n"
+                                                    "---------------------------\r\n"
+                                                    "Cannot open file \"/x/dict.txt\". No such file or directory.\r\n"
+                                                    "---------------------------\r\n"
+                                                    "OK   \r\n"
+                                                    "---------------------------\r\n");
 }
 
 TEST(ErrorReport, FailuresOfHandlersAreReportedNotThrown)

@@ -3,11 +3,15 @@
 #include "listmodel.h"
 #include "ui_main.h"
 #include "wordlist.h"
+#include "x11frame.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -15,8 +19,12 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QWindow>
+#include <algorithm>
 
 TForm1 *Form1 = nullptr;
 
@@ -46,6 +54,42 @@ QStringList nameFilters(const QString &filter)
     }
     return filters;
 }
+
+// Qt's file dialog reads and writes its history and view state through
+// QSettings ("QtProject.conf" in the user's and the system's configuration
+// folders). Settings kept under a path that can never exist come back empty
+// and are never written: the program keeps no settings.
+void keepNoSettings()
+{
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
+    }
+}
+
+// The application's error box: its text can be selected with the mouse, and
+// Ctrl+C copies the whole box as text, laid out as the old platform did.
+class ErrorBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (!event->matches(QKeySequence::Copy)) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        const QString rule = QStringLiteral("---------------------------\r\n");
+        QString buttons;
+        for (const QAbstractButton *b : findChild<QDialogButtonBox *>()->buttons())
+            buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
+        QGuiApplication::clipboard()->setText(rule + windowTitle() + QStringLiteral("\r\n") + rule + text()
+                                              + QStringLiteral("\r\n") + rule + buttons + QStringLiteral("\r\n")
+                                              + rule);
+    }
+};
 
 } // namespace
 
@@ -81,6 +125,7 @@ TForm1::TForm1(QWidget *parent)
 
     // Qt's own dialog rather than a desktop portal: the same everywhere, and
     // a typed name of a file that does not exist is accepted.
+    keepNoSettings();
     OpenDialog1 = new QFileDialog(this);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
@@ -88,12 +133,18 @@ TForm1::TForm1(QWidget *parent)
     OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog1->setSizeGripEnabled(true);
 
+    // A right click opens the menu without moving the focus line or the selection.
+    ListBox1->viewport()->installEventFilter(this);
     Edit1->installEventFilter(this);
+    // A word list file dropped anywhere on the window is taken as if chosen with "Open".
+    setAcceptDrops(true);
+    setWindowIcon(ProgramIcon());
     FormCreate();
 }
 
 TForm1::~TForm1()
 {
+    frameWatcher_.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -134,18 +185,59 @@ QString TForm1::wordList() const
 
 void TForm1::setOuterSize(int width, int height)
 {
-    // Sizes here include the frame. Before the window is shown the frame is
-    // unknown: the size is then taken as the window's own and put right when
-    // the frame appears.
-    const QSize frame = frameGeometry().size() - size();
-    resize(width - frame.width(), height - frame.height());
+    // Sizes here include the frame. Until the frame is known the size is
+    // taken as the window's own, and put right when the frame is reported.
+    resize(QSize(width, height).shrunkBy(frame_));
     outerSize_ = QSize(width, height);
+}
+
+void TForm1::placeAtStart()
+{
+    // One change of geometry: window managers may place a window anew between two.
+    QRect inner(geometry().topLeft(), outerSize_.shrunkBy(frame_));
+    if (const QScreen *s = screen()) {
+        // Centred by the outer size: the frame's corner, then the inside within it.
+        const QRect area = s->geometry();
+        const QSize outer = outerSize_;
+        inner.moveTopLeft(QPoint(area.x() + std::max(0, (area.width() - outer.width()) / 2) + frame_.left(),
+                                 area.y() + std::max(0, (area.height() - outer.height()) / 2) + frame_.top()));
+    }
+    // The inside's own geometry: Qt's idea of the frame may still be out of date.
+    setGeometry(inner);
+    startGeometry_ = geometry();
+    FormResize();
+}
+
+void TForm1::refreshFrame()
+{
+    QMargins frame;
+    if (frameWatcher_ && quorvella::onX11()) {
+        const std::optional<QMargins> extents = frameWatcher_->current();
+        if (!extents)
+            return;
+        const qreal ratio = devicePixelRatioF();
+        frame = QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                         qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+    } else if (const QWindow *w = windowHandle()) {
+        frame = w->frameMargins();
+    }
+    if (frame == frame_)
+        return;
+    frame_ = frame;
+    // Still where the program put it: 400 x 400 outside, centred, with the real frame.
+    if (size() == startGeometry_.size()) {
+        if (geometry().topLeft() == startGeometry_.topLeft())
+            placeAtStart();
+        else
+            setOuterSize(outerSize_.width(), outerSize_.height());
+    }
+    FormResize();
 }
 
 void TForm1::FormResize()
 {
-    // The rule works on the outer size; before the window has a frame that is its own size.
-    const QSize outer = frameGeometry().size();
+    // The rule works on the outer size, the frame included as far as it is known.
+    const QSize outer = size().grownBy(frame_);
     const int W = outer.width(), H = outer.height();
     ListBox1->setGeometry(15, 60, W - 15 - 40, H - 60 - 60);
     Edit1->resize(W - Edit1->x() - 80, Edit1->height());
@@ -163,12 +255,17 @@ void TForm1::Button1Click()
     if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString chosen = OpenDialog1->selectedFiles().constFirst();
-    OpenDialog1->setProperty("fileName", chosen);
     lastFilter_ = OpenDialog1->selectedNameFilter();
     // Browsing moves the current folder along, and it is not moved back.
     QDir::setCurrent(QFileInfo(chosen).absolutePath());
+    useChosenFile(chosen);
+}
+
+void TForm1::useChosenFile(const QString &fileName)
+{
+    OpenDialog1->setProperty("fileName", fileName);
     if (!Edit1->text().isEmpty())
-        runSearch(chosen);
+        runSearch(fileName);
     else
         Go->setEnabled(true);
 }
@@ -197,6 +294,10 @@ void TForm1::Button_PasteClick()
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0)
             text.truncate(nul);
+        // A one-line field takes the first line only: a line copied from a
+        // terminal or from "Copy All" ends in a line end the field would hide.
+        const auto lineEnd = std::find_if(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+        text.truncate(lineEnd - text.cbegin());
         Edit1->setText(text);
     });
 }
@@ -230,12 +331,41 @@ void TForm1::runSearch(const QString &fileName)
 
 bool TForm1::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == ListBox1->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            // The right button only asks for the menu, which Qt sends on its own.
+            return static_cast<QMouseEvent *>(event)->button() == Qt::RightButton;
+        default:
+            return false;
+        }
+    }
+    if (watched == windowHandle() && (event->type() == QEvent::Resize || event->type() == QEvent::Expose)) {
+        // Where the toolkit draws the frame (Wayland), it appears with the window.
+        refreshFrame();
+        return false;
+    }
+    if (watched == Edit1 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                             || event->type() == QEvent::Drop)) {
+        // A file dropped on the field is a word list, not text for the field.
+        return handleFileDrag(static_cast<QDropEvent *>(event));
+    }
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto *press = static_cast<QKeyEvent *>(event);
         QChar key;
-        if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter)
-            key = QChar(13);
-        else if (!press->text().isEmpty())
+        if (press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter) {
+            // Enter alone or with Shift is character 13; with Ctrl it is a
+            // line feed, which does not search; with Alt it is no character.
+            const Qt::KeyboardModifiers held = press->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+            if (held == Qt::NoModifier)
+                key = QChar(13);
+            else if (held == Qt::ControlModifier)
+                key = QChar(10);
+            else
+                return false;
+        } else if (!press->text().isEmpty())
             key = press->text().front();
         else
             return false;
@@ -258,14 +388,23 @@ void TForm1::showEvent(QShowEvent *event)
         return;
     // Centred on the screen once, when first shown; after that the user places it.
     centred_ = true;
-    if (frameGeometry().size() != outerSize_)
-        setOuterSize(outerSize_.width(), outerSize_.height());
-    if (const QScreen *s = screen()) {
-        const QRect area = s->geometry();
-        const QSize outer = frameGeometry().size();
-        move(area.x() + std::max(0, (area.width() - outer.width()) / 2),
-             area.y() + std::max(0, (area.height() - outer.height()) / 2));
+    QWindow *w = windowHandle();
+    if (!w)
+        return;
+    if (quorvella::onX11()) {
+        // The window is not mapped yet: the window manager tells the frame it
+        // will draw, so the window appears at its size and place at once.
+        frameWatcher_ = std::make_unique<quorvella::FrameExtentsWatcher>(this, *w, [this] { refreshFrame(); });
+        if (const std::optional<QMargins> extents = quorvella::QueryFrameExtents(*w, std::chrono::milliseconds(250))) {
+            const qreal ratio = devicePixelRatioF();
+            frame_ = QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
+                              qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
+        }
+    } else {
+        frame_ = w->frameMargins();
+        w->installEventFilter(this);
     }
+    placeAtStart();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)
@@ -286,7 +425,15 @@ QString TForm1::editText() const
 
 void TForm1::EnableInputs(bool flag)
 {
+    // Disabling the focused field makes Qt pass the focus on; the control
+    // that had it gets it back, so the next word can be typed at once.
+    if (!flag)
+        focusBeforeSearch_ = focusWidget();
     ::EnableInputs(flag);
+    if (flag && focusBeforeSearch_ && focusBeforeSearch_->isEnabled())
+        focusBeforeSearch_->setFocus(Qt::OtherFocusReason);
+    if (flag)
+        focusBeforeSearch_ = nullptr;
 }
 
 void TForm1::setCaption(const QString &caption)
@@ -307,6 +454,11 @@ void TForm1::setListSorted()
 
 void TForm1::setListLines(quorvella::SortedWords lines)
 {
+    // The list places its rows in steps between the window's events: one
+    // pass over millions of rows would hold the window for a noticeable time.
+    constexpr int kRowsPerLayoutStep = 50000;
+    ListBox1->setLayoutMode(QListView::Batched);
+    ListBox1->setBatchSize(kRowsPerLayoutStep);
     model_->setResults(std::move(lines));
 }
 
@@ -341,8 +493,63 @@ void ShowErrorReport(const QString &text)
     QString shown = text;
     if (!shown.isEmpty() && shown.back().unicode() > u'.')
         shown += u'.';
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
+    ErrorBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.exec();
+}
+
+QIcon ProgramIcon()
+{
+    QIcon builtIn;
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        builtIn.addFile(QStringLiteral(":/hicolor/%1x%1/apps/org.quorvella.Quorvella.png").arg(size), QSize(size, size));
+    return QIcon::fromTheme(QStringLiteral("org.quorvella.Quorvella"), builtIn);
+}
+
+QString DroppedFile(const QMimeData *data)
+{
+    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
+        return {};
+    const QFileInfo file(data->urls().constFirst().toLocalFile());
+    return file.isDir() ? QString() : file.absoluteFilePath();
+}
+
+bool TForm1::handleFileDrag(QDropEvent *event)
+{
+    const QString file = DroppedFile(event->mimeData());
+    if (file.isEmpty())
+        return false;
+    // Not while a search runs: the inputs that choose a list are off then.
+    if (!Button1->isEnabled()) {
+        event->ignore();
+        return true;
+    }
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+    if (event->type() == QEvent::Drop) {
+        // After the drop has been answered, so the other program is not kept waiting by a search.
+        QMetaObject::invokeMethod(
+            this, [this, file] { if (Button1->isEnabled()) useChosenFile(file); }, Qt::QueuedConnection);
+    }
+    return true;
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!handleFileDrag(event))
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!handleFileDrag(event))
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent *event)
+{
+    if (!handleFileDrag(event))
+        event->ignore();
 }
 
 bool RunReportingErrors(const std::function<void()> &work)

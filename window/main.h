@@ -4,7 +4,10 @@
 #include "collation.h"
 #include "searchfile.h"
 
+#include <QIcon>
+#include <QMargins>
 #include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -22,6 +25,11 @@ class TForm1;
 QT_END_NAMESPACE
 
 class ListBoxModel;
+class QDropEvent;
+class QMimeData;
+namespace quorvella {
+class FrameExtentsWatcher;
+}
 
 class TForm1 : public QWidget, public quorvella::SearchWindow
 {
@@ -46,6 +54,8 @@ public:
     QString wordList() const;
     const QString &creditText() const { return CreditText; }
     bool isSearching() const { return searching_; }
+    // The window manager's frame around the window, as far as it is known.
+    QMargins frameMarginsKnown() const { return frame_; }
 
 public slots:
     void Button1Click();
@@ -62,6 +72,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     // What a search needs of the window.
@@ -75,6 +88,10 @@ private:
 
     void runSearch(const QString &fileName);
     void setOuterSize(int width, int height);
+    void placeAtStart();
+    void refreshFrame();
+    void useChosenFile(const QString &fileName);
+    bool handleFileDrag(QDropEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui_;
     quorvella::TextCollator collator_;
@@ -82,6 +99,13 @@ private:
     QString CreditText;
     QString lastFilter_;
     QSize outerSize_;
+    // Frame margins in the window's own units; empty until the frame is known.
+    QMargins frame_;
+    std::unique_ptr<quorvella::FrameExtentsWatcher> frameWatcher_;
+    // Where the window was put when first shown; while it stays there, a
+    // frame reported later puts it right again.
+    QRect startGeometry_;
+    QPointer<QWidget> focusBeforeSearch_;
     bool centred_ = false;
     bool searching_ = false;
     bool closeRequested_ = false;
@@ -98,3 +122,9 @@ void ShowErrorReport(const QString &text);
 // Runs a handler's work and hands any failure to the error report, so that no
 // exception ever crosses the event loop. Returns false when it failed.
 bool RunReportingErrors(const std::function<void()> &work);
+
+// The program's icon: the installed icon theme's, else the copy built in.
+QIcon ProgramIcon();
+
+// The one local file named by dragged data, or an empty text.
+QString DroppedFile(const QMimeData *data);
