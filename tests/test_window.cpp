@@ -404,6 +404,7 @@ TEST_F(Window, EveryControlHasANameAndDescriptionForScreenReaders)
         EXPECT_EQ(a->text(QAccessible::Name), names[i]);
         EXPECT_FALSE(a->text(QAccessible::Description).isEmpty()) << names[i].toStdString();
     }
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f)->role(), QAccessible::Window);
     typeWord("listen");
     QTest::mouseClick(f->Go, Qt::LeftButton);
     EXPECT_EQ(QAccessible::queryAccessibleInterface(f)->text(QAccessible::Name), "dict.txt");

@@ -5,9 +5,11 @@
 #include "wordlist.h"
 #include "x11frame.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -67,6 +69,15 @@ void keepNoSettings()
     }
 }
 
+// Screen readers meet the window as a frame named by its caption, as they do
+// main windows; Qt would show a plain widget as a nameless part of a window.
+QAccessibleInterface *accessibleMainWindow(const QString &, QObject *object)
+{
+    if (auto *form = qobject_cast<TForm1 *>(object))
+        return new QAccessibleWidget(form, QAccessible::Window);
+    return nullptr;
+}
+
 // The application's error box: its text can be selected with the mouse, and
 // Ctrl+C copies the whole box as text, laid out as the old platform did.
 class ErrorBox : public QMessageBox
@@ -96,6 +107,8 @@ protected:
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleMainWindow), true);
+    Q_UNUSED(accessible);
     // The global refers to the window before its design is loaded: the
     // creation handler reaches the list through it.
     Form1 = this;
@@ -252,7 +265,14 @@ void TForm1::Button1Click()
     else
         OpenDialog1->selectFile(QFileInfo(current).absoluteFilePath());
     OpenDialog1->selectNameFilter(lastFilter_);
-    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+    const int answer = OpenDialog1->exec();
+    // A name typed into the dialog can leave its completion list open as a
+    // popup after the dialog has closed; it would swallow the next click.
+    for (const QCompleter *completer : OpenDialog1->findChildren<QCompleter *>()) {
+        if (completer->popup())
+            completer->popup()->hide();
+    }
+    if (answer != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
         return;
     const QString chosen = OpenDialog1->selectedFiles().constFirst();
     lastFilter_ = OpenDialog1->selectedNameFilter();
