@@ -1,6 +1,11 @@
 // quorvella-window-bench FILE PATTERN [RUNS]: the time from starting a search in
 // the real window (offscreen) to its results being painted, beside the core
 // search of the same file and word; medians in milliseconds.
+//
+// quorvella-window-bench --live FILE PATTERN: one search in the window, from
+// Go to the list laid out and painted: its time, the process's peak memory,
+// and the longest time the window went without handling its events (a 1 ms
+// timer on the window thread marks every turn).
 #include "listmodel.h"
 #include "main.h"
 #include "searchfile.h"
@@ -11,9 +16,14 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <sys/resource.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -24,6 +34,68 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
+// The list is laid out to its last row once its scroll range covers every row.
+bool laidOut(const QListView *view, int rows)
+{
+    if (rows == 0)
+        return true;
+    const int rowHeight = std::max(1, view->sizeHintForRow(0));
+    const int perPage = view->viewport()->height() / rowHeight;
+    return view->verticalScrollBar()->maximum() >= rows - perPage - 1;
+}
+
+int live(const QString &file, const QString &pattern)
+{
+    QTemporaryDir dir;
+    QFile::link(file, dir.filePath("dict.txt"));
+    QDir::setCurrent(dir.path());
+    new TForm1;
+    Form1->show();
+    QCoreApplication::processEvents();
+    Form1->Edit1->setText(pattern);
+
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    long turns = 0;
+    // Every gap with the time it ended, to tell which stage held the window.
+    std::vector<std::pair<qint64, qint64>> gaps;
+    QTimer turn;
+    turn.setTimerType(Qt::PreciseTimer);
+    turn.setInterval(1);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        gaps.emplace_back(now - lastTurn, now);
+        lastTurn = now;
+        ++turns;
+    });
+    clock.start();
+    turn.start();
+    Form1->GoClick();
+    const qint64 searched = clock.nsecsElapsed();
+    const int rows = Form1->listModel()->rowCount();
+    while (!laidOut(Form1->ListBox1, rows))
+        QCoreApplication::processEvents();
+    Form1->ListBox1->viewport()->repaint();
+    const qint64 shown = clock.nsecsElapsed();
+    gaps.emplace_back(shown - lastTurn, shown);
+    turn.stop();
+    std::sort(gaps.rbegin(), gaps.rend());
+    QByteArray worst;
+    for (size_t i = 0; i < std::min<size_t>(5, gaps.size()); ++i) {
+        worst += (i ? ", " : "") + QByteArray::number(gaps[i].first / 1e6, 'f', 1) + " ms to "
+                 + QByteArray::number(gaps[i].second / 1e6, 'f', 0) + " ms";
+    }
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s %s (window, live): results %d; search %.0f ms, shown %.0f ms; peak RSS %.0f MB; "
+                "longest gap %.1f ms over %ld turns (longest, with when they ended: %s)\n",
+                qPrintable(file), qPrintable(pattern), rows, searched / 1e6, shown / 1e6, usage.ru_maxrss / 1024.0,
+                gaps.front().first / 1e6, turns, worst.constData());
+    delete Form1;
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -31,8 +103,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvella");
+    if (argc == 4 && std::strcmp(argv[1], "--live") == 0)
+        return live(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QString::fromLocal8Bit(argv[3]));
     if (argc < 3) {
-        std::fprintf(stderr, "usage: quorvella-window-bench FILE PATTERN [RUNS]\n");
+        std::fprintf(stderr, "usage: quorvella-window-bench FILE PATTERN [RUNS] | --live FILE PATTERN\n");
         return 2;
     }
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();

@@ -53,3 +53,16 @@ echo "the window (offscreen): from starting a search to its results painted, bes
 for pattern in listen '????????'; do
   "$build/bench/quorvella-window-bench" "$insane" "$pattern" 2>/dev/null
 done
+
+echo
+echo "5,000,000 different 8-letter words, \"????????\" in the window (offscreen, LANG=en_US.UTF-8):"
+echo "from Go to the list laid out and painted; peak RSS of the window's process; longest gap between turns of its events"
+many=$data/words-5m.txt
+if [[ ! -s $many ]]; then
+  # i * 1000000007 + 12345 modulo 26^8 written in base 26: 5,000,000 different words (the factor is prime to 26).
+  awk 'BEGIN{m=26^8; for (i=0; i<5000000; i++) {x=(i*1000000007+12345)%m; s=""; for (j=0; j<8; j++) {s=s sprintf("%c",97+x%26); x=int(x/26)} print s}}' > "$many"
+fi
+printf 'wc -l %s: %s ms\n' "$many" "$(mean "wc -l $many")"
+for run in 1 2 3; do
+  env -u LC_ALL LANG=en_US.UTF-8 "$build/bench/quorvella-window-bench" --live "$many" '????????' 2>/dev/null
+done

@@ -2,6 +2,7 @@
 
 #include <QChar>
 #include <QLocale>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <chrono>
@@ -273,22 +274,27 @@ std::vector<uint32_t> sortedOrder(const WordBuffer &words, const icu::Collator *
     std::vector<uint32_t> order;
     order.reserve(count);
     // Words come without exact repeats; should one slip in, it sorts next to
-    // its twin and is left out here.
-    auto add = [&](uint32_t w) {
-        if (order.empty() || words[order.back()] != words[w])
-            order.push_back(w);
+    // its twin (same key, same bytes) and is left out here.
+    const Entry *previous = nullptr;
+    const Part *previousPart = nullptr;
+    auto add = [&](const Entry &e, const Part &part) {
+        if (previous && compareKeys(*previous, *previousPart, e, part) == 0 && words[previous->word] == words[e.word])
+            return;
+        order.push_back(e.word);
+        previous = &e;
+        previousPart = &part;
     };
-    auto a = first.entries.begin(), b = second.entries.begin();
-    while (a != first.entries.end() && b != second.entries.end()) {
+    auto a = first.entries.cbegin(), b = second.entries.cbegin();
+    while (a != first.entries.cend() && b != second.entries.cend()) {
         if (before(words, *b, second, *a, first))
-            add((b++)->word);
+            add(*b++, second);
         else
-            add((a++)->word);
+            add(*a++, first);
     }
-    for (; a != first.entries.end(); ++a)
-        add(a->word);
-    for (; b != second.entries.end(); ++b)
-        add(b->word);
+    for (; a != first.entries.cend(); ++a)
+        add(*a, first);
+    for (; b != second.entries.cend(); ++b)
+        add(*b, second);
     return order;
 }
 
@@ -334,12 +340,18 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
     return SortedWords(std::move(words), std::move(order));
 }
 
+QString wordText(std::string_view utf8)
+{
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(QByteArrayView(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
 QStringList toQStringList(const SortedWords &words)
 {
     QStringList list;
     list.reserve(static_cast<qsizetype>(words.size()));
     for (size_t i = 0; i < words.size(); ++i)
-        list.push_back(QString::fromUtf8(words[i].data(), static_cast<qsizetype>(words[i].size())));
+        list.push_back(wordText(words[i]));
     return list;
 }
 

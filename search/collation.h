@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace quorvella {
 
@@ -37,6 +38,9 @@ private:
     std::shared_ptr<const Keys> keys_;
 };
 
+// A found word as text. Unlike QString::fromUtf8 this keeps a U+FEFF that
+// begins the word: it is one of the word's characters, not a byte order mark.
+QString wordText(std::string_view utf8);
 QStringList toQStringList(const SortedWords &words);
 
 } // namespace quorvella

@@ -85,7 +85,10 @@ QStringList search(std::string_view content, const QString &typedWord)
     for (const Text &word : words) {
         if (MatchPattern(word, pattern).empty())
             continue;
-        const QString w = toQString(word);
+        // Character by character: QString::fromUcs4 would drop a U+FEFF that begins the word.
+        QString w;
+        for (char32_t c : word)
+            w += QChar::fromUcs4(c);
         if (!folded.insert(caseFolded(w)).second)
             continue;
         qsizetype lo = 0, hi = results.size();

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QLocale>
 #include <algorithm>
+#include <chrono>
 #include <tuple>
 
 using namespace quorvella;
@@ -107,7 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"words_within_lines", "The silent, tinsel; listen.\n", "listen", {"listen", "silent", "tinsel"}},
         ResultCase{"western_text", "caf\xC9\n\xC9" "fac\n", QString::fromUtf8("caf\xC3\xA9"),
                    {QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("\xC3\xA9" "fac")}},
-        ResultCase{"no_match_empty", "abc\n", "xyz", {}}),
+        ResultCase{"no_match_empty", "abc\n", "xyz", {}},
+        // Inside the file U+FEFF is a character like any other, kept in the word.
+        ResultCase{"word_beginning_with_feff", "ab\n\xEF\xBB\xBF" "ba\n", "???", {QChar(0xFEFF) + QString("ba")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(SearchCollation, LocaleOrderThenCodePoints)
@@ -196,6 +199,43 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) {
         return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
     });
+
+// Sorting millions of results runs beside the caller, which keeps yielding.
+TEST(SortedUnique, YieldsThroughoutALargeSort)
+{
+    QLocale::setDefault(QLocale("en_US"));
+    const TextCollator collator;
+    WordBuffer words;
+    constexpr uint64_t kSpace = 208827064576; // 26^8: different numbers give different words
+    const size_t count = 2000000;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t x = (i * 1000000007 + 12345) % kSpace;
+        char w[8];
+        for (char &c : w) {
+            c = static_cast<char>('a' + x % 26);
+            x /= 26;
+        }
+        words.push_back(std::string_view(w, 8));
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point last = Clock::now();
+    Clock::duration longest{};
+    int yields = 0;
+    const SortedWords sorted = collator.sortedUnique(std::move(words), [&] {
+        longest = std::max(longest, Clock::now() - last);
+        last = Clock::now();
+        ++yields;
+    });
+    longest = std::max(longest, Clock::now() - last);
+    QLocale::setDefault(QLocale::c());
+
+    ASSERT_EQ(sorted.size(), count);
+    for (size_t i = 1; i < count; ++i)
+        ASSERT_LT(sorted[i - 1], sorted[i]) << "at " << i;
+    EXPECT_GT(yields, 0);
+    // Generous for a busy machine; sorting on the caller's thread holds it for the whole sort.
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 200);
+}
 
 TEST(YieldThrottleTest, YieldsOnlyAfterTheInterval)
 {

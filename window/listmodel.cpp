@@ -3,15 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-namespace {
-
-QString toQString(std::string_view word)
-{
-    return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-}
-
-} // namespace
-
 ListBoxModel::ListBoxModel(const quorvella::TextCollator &collator, QObject *parent)
     : QAbstractListModel(parent), collator_(collator)
 {
@@ -38,7 +29,7 @@ QString ListBoxModel::line(int row) const
     if (row < 0 || row >= rowCount())
         return {};
     if (!results_.empty())
-        return toQString(results_[static_cast<size_t>(row)]);
+        return quorvella::wordText(results_[static_cast<size_t>(row)]);
     return lines_.at(row);
 }
 
@@ -53,17 +44,17 @@ QString ListBoxModel::joined(QStringView end) const
         return all;
     }
     // Built as UTF-8 first: one conversion instead of one string per row.
-    const QByteArray endBytes = end.toUtf8();
+    const std::string endBytes = end.toUtf8().toStdString();
     size_t bytes = 0;
     for (size_t i = 0; i < results_.size(); ++i)
-        bytes += results_[i].size() + static_cast<size_t>(endBytes.size());
-    QByteArray all;
-    all.reserve(static_cast<qsizetype>(bytes));
+        bytes += results_[i].size() + endBytes.size();
+    std::string all;
+    all.reserve(bytes);
     for (size_t i = 0; i < results_.size(); ++i) {
-        all.append(results_[i].data(), static_cast<qsizetype>(results_[i].size()));
-        all.append(endBytes);
+        all += results_[i];
+        all += endBytes;
     }
-    return QString::fromUtf8(all);
+    return quorvella::wordText(all);
 }
 
 QStringList ListBoxModel::lines() const

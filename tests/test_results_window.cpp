@@ -1,0 +1,242 @@
+// The results in the real window (offscreen): the window keeps answering
+// while many results are sorted and placed, and the copy commands give the
+// list's text exactly.
+#include "listmodel.h"
+#include "main.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListView>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+using namespace quorvella::test;
+
+namespace {
+
+// `count` different eight-letter lowercase words: the numbers
+// i * 1000000007 + 12345 modulo 26^8 (the factor is prime to 26, so they
+// differ), written in base 26.
+std::vector<std::string> differentWords(size_t count)
+{
+    constexpr uint64_t kSpace = 208827064576; // 26^8
+    std::vector<std::string> words;
+    words.reserve(count);
+    for (uint64_t i = 0; i < count; ++i) {
+        uint64_t x = (i * 1000000007 + 12345) % kSpace;
+        std::string w(8, 'a');
+        for (char &c : w) {
+            c = static_cast<char>('a' + x % 26);
+            x /= 26;
+        }
+        words.push_back(std::move(w));
+    }
+    return words;
+}
+
+class ResultsWindow : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        saved_ = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(files_.path("")));
+    }
+    void TearDown() override
+    {
+        delete form_;
+        QDir::setCurrent(saved_);
+        QLocale::setDefault(QLocale::c());
+    }
+    TForm1 *start()
+    {
+        form_ = new TForm1;
+        return form_;
+    }
+    // Runs a search as the Go button does.
+    void search(const QString &word)
+    {
+        form_->Edit1->setText(word);
+        form_->GoClick();
+    }
+
+    TempFiles files_;
+    QString saved_;
+    TForm1 *form_ = nullptr;
+};
+
+TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
+{
+    // Under 4 MiB, so one thread reads it; the sort keys of a real locale.
+    const size_t count = 400000;
+    std::vector<std::string> words = differentWords(count);
+    std::string content;
+    for (const std::string &w : words)
+        content += w + "\n";
+    files_.write("dict.txt", content);
+    QLocale::setDefault(QLocale("en_US"));
+    TForm1 *f = start();
+    f->show();
+
+    // A short timer on the window thread fires at every turn of its events;
+    // the longest time between two firings is how long the window was held.
+    QElapsedTimer clock;
+    qint64 lastTurn = 0, longest = 0;
+    QTimer turn;
+    turn.setInterval(1);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - lastTurn);
+        lastTurn = clock.elapsed();
+    });
+    clock.start();
+    turn.start();
+    search("????????");
+    // The list places its rows between events: wait until its scroll range
+    // reaches the last row.
+    QListView *view = f->ListBox1;
+    const QDeadlineTimer deadline(30000);
+    while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    longest = std::max(longest, clock.elapsed() - lastTurn);
+    turn.stop();
+
+    // Generous for a busy machine: holding the window for the whole sort and
+    // layout takes far longer.
+    EXPECT_LT(longest, 250) << "ms without handling events";
+    EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
+
+    // Letters a to z collate as their bytes do.
+    std::sort(words.begin(), words.end());
+    ListBoxModel *m = f->listModel();
+    ASSERT_EQ(m->rowCount(), static_cast<int>(count));
+    for (int row = 0; row < static_cast<int>(count); ++row) {
+        if (m->line(row) != QString::fromStdString(words[static_cast<size_t>(row)])) {
+            ADD_FAILURE() << "row " << row << " is " << m->line(row).toStdString() << ", not "
+                          << words[static_cast<size_t>(row)];
+            break;
+        }
+    }
+}
+
+// Millions of rows are placed in steps, the window's events handled between.
+TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
+{
+    TForm1 *f = start();
+    f->show();
+    const size_t count = 5000000;
+    quorvella::WordBuffer words;
+    words.reserve(count, count * 8);
+    std::vector<uint32_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        words.push_back(QByteArray::number(static_cast<qulonglong>(i)).rightJustified(8, '0').toStdString());
+        order[i] = static_cast<uint32_t>(i);
+    }
+    QElapsedTimer clock;
+    qint64 lastTurn = 0, longest = 0;
+    QTimer turn;
+    turn.setInterval(1);
+    QObject::connect(&turn, &QTimer::timeout, [&] {
+        longest = std::max(longest, clock.elapsed() - lastTurn);
+        lastTurn = clock.elapsed();
+    });
+    clock.start();
+    turn.start();
+    static_cast<quorvella::SearchWindow *>(f)->setListLines(quorvella::SortedWords(std::move(words), std::move(order)));
+    QListView *view = f->ListBox1;
+    const QDeadlineTimer deadline(30000);
+    while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())
+        QCoreApplication::processEvents();
+    longest = std::max(longest, clock.elapsed() - lastTurn);
+    turn.stop();
+
+    EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
+    // Placing all rows in one pass holds the window several times longer.
+    EXPECT_LT(longest, 75) << "ms without handling events";
+    // The last row is placed: scrolled to, it shows at the foot of the list.
+    view->scrollToBottom();
+    const QModelIndex last = view->model()->index(static_cast<int>(count) - 1, 0);
+    EXPECT_TRUE(view->viewport()->rect().contains(view->visualRect(last)));
+    EXPECT_EQ(view->indexAt(view->visualRect(last).center()), last);
+    EXPECT_EQ(last.data().toString(), "04999999");
+}
+
+// Non-ASCII results, and words the collation finds equal: all are copied
+// exactly, in the list's order.
+const char kDict[] = "Tinsel\nSILENT tinsel\n\xC3\xA9" "coles\n"
+                     "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7\n"
+                     "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E listen\n";
+
+TEST_F(ResultsWindow, CopyAllGivesEveryResultWithCrLf)
+{
+    files_.write("dict.txt", kDict);
+    QLocale::setDefault(QLocale("en_US"));
+    TForm1 *f = start();
+    search("??????");
+    const QStringList expected = {
+        QString::fromUtf8("\xC3\xA9" "coles"), "listen",
+        QString::fromUtf8("\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E"),
+        QString::fromUtf8("\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"),
+        "silent", "tinsel"};
+    ASSERT_EQ(f->listModel()->lines(), expected);
+    f->CopyAll1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.join("\r\n") + "\r\n");
+
+    // A second search replaces the results; Copy All follows.
+    search("zzz");
+    f->CopyAll1->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString());
+}
+
+TEST_F(ResultsWindow, CopyLineGivesTheFocusedResult)
+{
+    files_.write("dict.txt", kDict);
+    TForm1 *f = start();
+    search("??????");
+    const QAbstractItemModel *m = f->ListBox1->model();
+    ASSERT_EQ(m->rowCount(), 6);
+    for (int row : {0, 3, 5}) {
+        f->ListBox1->selectionModel()->setCurrentIndex(m->index(row, 0), QItemSelectionModel::NoUpdate);
+        QGuiApplication::clipboard()->clear();
+        f->Copy1->trigger();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), m->index(row, 0).data().toString());
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), f->listModel()->lines().at(row));
+    }
+    EXPECT_EQ(f->listModel()->line(0), "listen");
+}
+
+// A line added to a sorted list of results goes to its place among them.
+TEST(ResultsModel, LineAddedAmongResultsKeepsTheOrder)
+{
+    const quorvella::TextCollator collator;
+    ListBoxModel model(collator);
+    model.setSorted(true);
+    quorvella::WordBuffer words;
+    for (const char *w : {"delta", "alpha", "charlie"})
+        words.push_back(w);
+    model.setResults(collator.sortedUnique(std::move(words)));
+    ASSERT_EQ(model.lines(), QStringList({"alpha", "charlie", "delta"}));
+    model.addLine("bravo");
+    EXPECT_EQ(model.lines(), QStringList({"alpha", "bravo", "charlie", "delta"}));
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.joined(u"\r\n"), "alpha\r\nbravo\r\ncharlie\r\ndelta\r\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Quorvella");
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
