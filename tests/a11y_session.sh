@@ -37,6 +37,7 @@ if [[ -n $shot && $platform == wayland ]]; then
 fi
 
 mv "$work/run/dict.txt" "$work/run/gone.txt"
-atspi error "Cannot open file \"$work/run/dict.txt\". No such file or directory."
+# The reason after the file name is the system's own, in the user's language.
+atspi error "Cannot open file \"$work/run/dict.txt\". "
 if ! kill -0 "$app_pid" 2>/dev/null; then echo "FAILED: the program ended"; cat "$work/app.log"; exit 1; fi
 echo "accessibility ($platform): passed"

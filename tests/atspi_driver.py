@@ -10,7 +10,8 @@ Usage: atspi_driver.py COMMAND [ARGS]
                         and expects the list items LINE... and the caption
                         "dict.txt"
   error TEXT            presses Go by its action and expects an error box
-                        whose text is TEXT; closes it with its OK button
+                        whose text begins with TEXT; closes it with its OK
+                        button
   extents NAME          prints x y width height of the control named NAME,
                         relative to the window's inside
   item ROW              prints the screen position of the list's row ROW
@@ -174,11 +175,12 @@ def cmd_error(text):
         return None
     dialog = wait_for("the error box", box)
     labels = [c.name for c in descendants(dialog) if c.getRoleName() == "label"]
-    if text not in labels:
-        fail("the error box reads %r, expected %r" % (labels, text))
+    read = [label for label in labels if label.startswith(text)]
+    if not read:
+        fail("the error box reads %r, expected %r..." % (labels, text))
     press(control(dialog, "push button", "OK"))
     wait_for("the error box to close", lambda: True if box() is None else None)
-    print("ok: the error box reads %r" % text)
+    print("ok: the error box reads %r" % read[0])
 
 
 def cmd_extents(name):

@@ -99,6 +99,7 @@ echo "ok: Ctrl+Enter does not search, Enter does"
 class=$(xprop -id "$win" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
 entry=$(sed -n 's/^StartupWMClass=//p' "$here/../data/org.quorvella.Quorvella.desktop")
 [[ -n $class && $class == "$entry" ]] || failed "window class '$class', desktop entry '$entry'"
-xprop -id "$win" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || failed "no 48 x 48 window icon"
+xprop -id "$win" _NET_WM_ICON >"$work/icon"
+grep -q 'Icon (48 x 48)' "$work/icon" || failed "no 48 x 48 window icon"
 echo "ok: window class $class matches the desktop entry; the window has its icon"
 echo "openbox session: passed"
