@@ -3,6 +3,7 @@
 #include "extract.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <future>
@@ -33,6 +34,7 @@ struct Masks
     uint64_t cnt;  // bytes that start a character of a word (not separators, not removed punctuation)
     uint64_t ctl;  // control characters other than CR and LF, NUL included
     uint64_t high; // bytes of 128 and above
+    uint64_t eol;  // CR and LF; only filled in where ctl or high is not empty
 };
 
 inline bool isUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -41,13 +43,15 @@ inline bool isLineEnd(unsigned char b) { return b == '\r' || b == '\n'; }
 
 [[maybe_unused]] Masks classifyScalar(const unsigned char *q, bool utf8)
 {
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         const unsigned char b = q[i];
         const uint64_t bit = uint64_t(1) << i;
         const bool sep = b == ' ' || isLineEnd(b);
         if (sep)
             m.sep |= bit;
+        if (isLineEnd(b))
+            m.eol |= bit;
         if (!sep && !isRemovedPunctuationByte(b) && !(utf8 && isUtf8Continuation(b)))
             m.cnt |= bit;
         if (b < 32 && !isLineEnd(b))
@@ -67,7 +71,7 @@ inline Masks classify(const unsigned char *q, bool utf8)
     const __m128i c32 = _mm_set1_epi8(32), minus1 = _mm_set1_epi8(-1);
     const __m128i contLimit = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i contOn = utf8 ? minus1 : _mm_setzero_si128();
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0};
     __m128i v[4], oddAny = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
@@ -92,6 +96,7 @@ inline Masks classify(const unsigned char *q, bool utf8)
             const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v[k], cr), _mm_cmpeq_epi8(v[k], lf));
             const __m128i below32 = _mm_and_si128(_mm_cmplt_epi8(v[k], c32), _mm_cmpgt_epi8(v[k], minus1));
             m.ctl |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(ends, below32)))) << shift;
+            m.eol |= uint64_t(unsigned(_mm_movemask_epi8(ends))) << shift;
             m.high |= uint64_t(unsigned(_mm_movemask_epi8(v[k]))) << shift;
         }
     }
@@ -111,7 +116,7 @@ inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar
     const __m256i c32 = _mm256_set1_epi8(32), minus1 = _mm256_set1_epi8(-1);
     const __m256i contLimit = _mm256_set1_epi8(static_cast<char>(0xC0));
     const __m256i contOn = utf8 ? minus1 : _mm256_setzero_si256();
-    Masks m{0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0};
     __m256i v[2], oddAny = _mm256_setzero_si256();
     for (int k = 0; k < 2; ++k) {
         v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
@@ -132,6 +137,7 @@ inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar
             const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], lf));
             const __m256i below32 = _mm256_and_si256(_mm256_cmpgt_epi8(c32, v[k]), _mm256_cmpgt_epi8(v[k], minus1));
             m.ctl |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(ends, below32)))) << shift;
+            m.eol |= uint64_t(uint32_t(_mm256_movemask_epi8(ends))) << shift;
             m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v[k]))) << shift;
         }
     }
@@ -246,33 +252,59 @@ private:
     std::vector<size_t> order_;
 };
 
+// Where the blanks and control characters after a word lead: to the line's end
+// (or the content's), to another word, or beyond the bytes at hand.
+enum class Ahead { LineEnd, Word, Unknown };
+
+// A word longer than this many bytes is kept only in outline while it is read.
+constexpr size_t kTokenKeep = 4096;
+constexpr size_t kChunk = size_t(1) << 20;
+size_t chunkSize = kChunk;
+
 class Scanner
 {
 public:
     // The matcher is copied: it keeps scratch space, and each thread needs its own.
-    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc)
+    // `midLine`: the bytes start after a word of a line rather than at a line start.
+    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, bool midLine = false)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
-          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits())
+          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), realSeen_(midLine),
+          atStart_(!midLine), cap_(chunkSize), buf_(new unsigned char[cap_ + 64])
     {
     }
 
-    MatchList matches() { return found_.take(); }
+    // Room for the next bytes of the content; commit() says how many were put there.
+    unsigned char *space() { return buf_.get() + have_; }
+    size_t room() const { return cap_ - have_; }
+    // Scans what it can of the bytes at hand; with `final` the content ends after them.
+    void commit(size_t n, bool final);
+    // The same for bytes that are elsewhere.
+    void push(const unsigned char *p, size_t n, bool final);
 
-    // Scans the whole lines of [p, p + n), p being a line start; with `final`,
-    // all of it. Returns how many bytes it consumed.
-    size_t feed(const unsigned char *p, size_t n, bool final);
+    MatchList matches() { return found_.take(); }
+    bool ended() const { return ended_; }
+    bool invalid() const { return invalid_; }
+
     size_t scanBlocks(size_t end);
     size_t scanBlocksPortable(size_t end);
 #if QUORVELLA_AVX2_SCAN
     size_t scanBlocksAvx2(size_t end);
 #endif
 
-    bool ended() const { return ended_; }
-    bool invalid() const { return invalid_; }
-
 private:
     void candidate(size_t tokStart, size_t tokEnd);
-    void processLine(size_t ls, size_t from, size_t le);
+    void controlToken(size_t len, size_t tokStart, size_t tokEnd);
+    void slowToken(std::string_view tok, size_t sepPos, bool longRun);
+    bool keyIfMatch(std::string_view bytes, std::string &key);
+    void insertIfMatch(std::string_view bytes);
+    Ahead aheadFrom(size_t i);
+    Ahead aheadOfSeparator(size_t sepPos);
+    bool realSeenBefore(size_t i);
+    void resolvePending(Ahead a);
+    void startToken(size_t from, size_t to);
+    void appendToken(const unsigned char *q, size_t n);
+    void finishToken(size_t tokEnd);
+    size_t counted(std::string_view bytes) const;
 
     const PatternMatcher matcher_;
     YieldThrottle &throttle_;
@@ -285,32 +317,319 @@ private:
     bool ended_ = false;
     bool invalid_ = false;
 
-    // Per feed:
+    // Carried from one piece of content to the next.
+    bool realSeen_;     // a character above 32 since the last line end
+    bool atStart_;      // nothing scanned yet: a byte-order mark may come
+    bool inTok_ = false; // a word runs on from the previous piece; tok_ holds it
+    bool tokDead_ = false;    // ... and is already too long to match
+    bool tokLongRun_ = false; // ... and only its part before a long run of control characters is kept
+    std::string tok_;
+    // Words whose fate waits for what follows a run of blanks at the end of the bytes at hand:
+    // pendA_ stands if the line ends first, pendB_ if another word comes.
+    std::string pendA_;
+    bool hasPendA_ = false;
+    std::vector<std::string> pendB_;
+
+    // The bytes at hand.
+    size_t cap_;
+    std::unique_ptr<unsigned char[]> buf_;
+    size_t have_ = 0;
     const unsigned char *p_ = nullptr;
-    size_t end_ = 0;
-    size_t processedUpTo_ = 0;
-    Text word_;
+    size_t avail_ = 0;  // bytes at p_
+    bool final_ = false;
+    size_t end_ = 0;    // where scanning stops: avail_, or the first NUL
+    // Look-behind and look-ahead answers already found in this piece.
+    size_t backPos_ = 0;
+    bool backVal_ = false;
+    size_t aheadFrom_ = 1, aheadTo_ = 0;
+    Ahead aheadRes_ = Ahead::Unknown;
     std::string key_;
+    Text word_;
 };
 
-size_t Scanner::feed(const unsigned char *p, size_t n, bool final)
+void Scanner::push(const unsigned char *p, size_t n, bool final)
 {
-    size_t end = n;
-    if (!final) {
-        while (end > 0 && !isLineEnd(p[end - 1]))
-            --end;
-        if (end == 0)
-            return 0;
+    do {
+        const size_t k = std::min(n, room());
+        std::memcpy(space(), p, k);
+        p += k;
+        n -= k;
+        commit(k, final && n == 0);
+    } while (n > 0 && !ended_ && !invalid_);
+}
+
+void Scanner::commit(size_t n, bool final)
+{
+    have_ += n;
+    if (ended_ || invalid_)
+        return;
+    unsigned char *b = buf_.get();
+    if (atStart_) {
+        if (utf8_ && have_ < kUtf8Bom.size() && !final)
+            return;
+        atStart_ = false;
+        const size_t skip = bomLength(std::string_view(reinterpret_cast<const char *>(b), have_), enc_);
+        std::memmove(b, b + skip, have_ - skip);
+        have_ -= skip;
     }
-    p_ = p;
-    end_ = end;
-    processedUpTo_ = 0;
-    scanBlocks(end);
-    if ((final || ended_) && utf8_ && checker_.midSequence())
-        invalid_ = true;
-    if (ended_)
-        return n;
-    return end;
+    if (!final && have_ < 64)
+        return;
+    p_ = b;
+    avail_ = have_;
+    final_ = final;
+    end_ = have_;
+    backPos_ = 0;
+    backVal_ = realSeen_;
+    aheadFrom_ = 1;
+    aheadTo_ = 0;
+    if (hasPendA_ || !pendB_.empty())
+        resolvePending(aheadFrom(0));
+    // A piece is scanned in whole blocks; the rest waits for more bytes unless the content ends.
+    const size_t whole = final ? have_ : have_ & ~size_t(63);
+    const size_t used = scanBlocks(whole);
+    if (invalid_)
+        return;
+    if (ended_ || final) {
+        if (inTok_)
+            finishToken(end_);
+        resolvePending(Ahead::LineEnd);
+        if (utf8_ && checker_.midSequence())
+            invalid_ = true;
+        have_ = 0;
+        return;
+    }
+    realSeen_ = realSeenBefore(used);
+    std::memmove(b, b + used, have_ - used);
+    have_ -= used;
+}
+
+size_t Scanner::counted(std::string_view bytes) const
+{
+    size_t n = 0;
+    for (unsigned char c : bytes)
+        n += !isRemovedPunctuationByte(c) && !(utf8_ && isUtf8Continuation(c));
+    return n;
+}
+
+// Whether a character above 32 stands between the last line end and position i.
+bool Scanner::realSeenBefore(size_t i)
+{
+    const size_t from = i;
+    bool seen = backVal_;
+    for (; i > backPos_; --i) {
+        const unsigned char c = p_[i - 1];
+        if (c > 32) {
+            seen = true;
+            break;
+        }
+        if (isLineEnd(c)) {
+            seen = false;
+            break;
+        }
+    }
+    if (i == backPos_)
+        seen = backVal_;
+    backPos_ = from;
+    backVal_ = seen;
+    return seen;
+}
+
+Ahead Scanner::aheadFrom(size_t i)
+{
+    if (i >= aheadFrom_ && i <= aheadTo_)
+        return aheadRes_;
+    const size_t from = i;
+    Ahead res = Ahead::Unknown;
+    for (; i < avail_; ++i) {
+        const unsigned char c = p_[i];
+        if (c == 0 || isLineEnd(c)) {
+            res = Ahead::LineEnd;
+            break;
+        }
+        if (c > 32) {
+            res = Ahead::Word;
+            break;
+        }
+    }
+    if (res == Ahead::Unknown && (final_ || ended_))
+        res = Ahead::LineEnd;
+    aheadFrom_ = from;
+    aheadTo_ = i;
+    aheadRes_ = res;
+    return res;
+}
+
+Ahead Scanner::aheadOfSeparator(size_t sepPos)
+{
+    if (sepPos >= end_)
+        return (final_ || ended_) ? Ahead::LineEnd : Ahead::Unknown;
+    if (isLineEnd(p_[sepPos]))
+        return Ahead::LineEnd;
+    return aheadFrom(sepPos + 1);
+}
+
+void Scanner::resolvePending(Ahead a)
+{
+    if (a == Ahead::Unknown)
+        return;
+    if (a == Ahead::LineEnd && hasPendA_)
+        found_.insert(pendA_);
+    if (a == Ahead::Word) {
+        for (const std::string &k : pendB_)
+            found_.insert(k);
+    }
+    hasPendA_ = false;
+    pendA_.clear();
+    pendB_.clear();
+}
+
+bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
+{
+    if (counted(bytes) != length_)
+        return false;
+    word_.clear();
+    decodeAppend(bytes, enc_, word_);
+    std::erase_if(word_, isRemovedPunctuation);
+    for (char32_t &c : word_)
+        c = lowerChar(c);
+    if (!matcher_.matches(word_))
+        return false;
+    key.clear();
+    for (char32_t c : word_)
+        appendUtf8(c, key);
+    return true;
+}
+
+void Scanner::insertIfMatch(std::string_view bytes)
+{
+    if (keyIfMatch(bytes, key_))
+        found_.insert(key_);
+}
+
+void Scanner::candidate(size_t tokStart, size_t tokEnd)
+{
+    // Most words are plain ASCII: with no punctuation the word is the token itself.
+    const unsigned char *t = p_ + tokStart;
+    const size_t n = tokEnd - tokStart;
+    if (n == length_) {
+        bool plain = true;
+        uint32_t bits = 0;
+        for (size_t i = 0; i < n; ++i) {
+            plain &= t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
+            bits |= uint32_t(1) << (t[i] & 31);
+        }
+        if (plain) {
+            if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
+                char word[kMaxPatternLength];
+                for (size_t i = 0; i < n; ++i)
+                    word[i] = static_cast<char>(lowerChar(t[i]));
+                found_.insert(std::string_view(word, n));
+            }
+            return;
+        }
+    }
+    insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
+}
+
+void Scanner::controlToken(size_t len, size_t tokStart, size_t tokEnd)
+{
+    // Control characters at the end of a line's last word are trimmed off it;
+    // elsewhere they are characters of the word.
+    size_t k = 0;
+    while (tokEnd - k > tokStart && p_[tokEnd - k - 1] < 32)
+        ++k;
+    if (len != length_ && len - k != length_)
+        return;
+    slowToken(std::string_view(reinterpret_cast<const char *>(p_ + tokStart), tokEnd - tokStart), tokEnd, false);
+}
+
+// A word that holds control characters or came in pieces. Its control
+// characters at the end belong to it unless only blanks and control
+// characters follow up to the line's end. `longRun`: that end run was too
+// long to keep, so the word can only match without it.
+void Scanner::slowToken(std::string_view tok, size_t sepPos, bool longRun)
+{
+    size_t k = 0;
+    while (k < tok.size() && static_cast<unsigned char>(tok[tok.size() - 1 - k]) < 32)
+        ++k;
+    if (k == 0 && !longRun) {
+        insertIfMatch(tok);
+        return;
+    }
+    std::string keyA, keyB;
+    const bool a = k < tok.size() && keyIfMatch(tok.substr(0, tok.size() - k), keyA);
+    const bool b = !longRun && keyIfMatch(tok, keyB);
+    if (!a && !b)
+        return;
+    switch (aheadOfSeparator(sepPos)) {
+    case Ahead::LineEnd:
+        if (a)
+            found_.insert(keyA);
+        break;
+    case Ahead::Word:
+        if (b)
+            found_.insert(keyB);
+        break;
+    case Ahead::Unknown:
+        if (a) {
+            pendA_ = std::move(keyA);
+            hasPendA_ = true;
+        }
+        if (b)
+            pendB_.push_back(std::move(keyB));
+        break;
+    }
+}
+
+void Scanner::startToken(size_t from, size_t to)
+{
+    inTok_ = true;
+    tokDead_ = false;
+    tokLongRun_ = false;
+    tok_.clear();
+    appendToken(p_ + from, to - from);
+}
+
+void Scanner::appendToken(const unsigned char *q, size_t n)
+{
+    if (tokDead_)
+        return;
+    if (tokLongRun_) {
+        // Only more control characters keep the word short enough.
+        for (size_t i = 0; i < n; ++i) {
+            if (q[i] >= 32) {
+                tokDead_ = true;
+                tok_.clear();
+                return;
+            }
+        }
+        return;
+    }
+    tok_.append(reinterpret_cast<const char *>(q), n);
+    if (tok_.size() <= kTokenKeep)
+        return;
+    size_t k = 0;
+    while (k < tok_.size() && static_cast<unsigned char>(tok_[tok_.size() - 1 - k]) < 32)
+        ++k;
+    const std::string_view core(tok_.data(), tok_.size() - k);
+    if (counted(core) > kMaxPatternLength) {
+        tokDead_ = true;
+        tok_.clear();
+        tok_.shrink_to_fit();
+    } else {
+        // What remains of the run is far past the longest pattern.
+        tok_.resize(core.size());
+        tokLongRun_ = true;
+    }
+}
+
+void Scanner::finishToken(size_t tokEnd)
+{
+    appendToken(p_, tokEnd);
+    inTok_ = false;
+    if (!tokDead_)
+        slowToken(tok_, tokEnd, tokLongRun_);
+    tok_.clear();
 }
 
 #define SCAN_NAME scanBlocksPortable
@@ -340,80 +659,6 @@ size_t Scanner::scanBlocks(size_t end)
     return scanBlocksPortable(end);
 }
 
-void Scanner::candidate(size_t tokStart, size_t tokEnd)
-{
-    if (tokStart < processedUpTo_)
-        return;
-    // Most words are plain ASCII: with no control character the line's trimming
-    // cannot touch them, and with no punctuation the word is the token itself.
-    const unsigned char *t = p_ + tokStart;
-    const size_t n = tokEnd - tokStart;
-    if (n == length_) {
-        bool plain = true;
-        uint32_t bits = 0;
-        for (size_t i = 0; i < n; ++i) {
-            plain &= t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
-            bits |= uint32_t(1) << (t[i] & 31);
-        }
-        if (plain) {
-            if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
-                char word[kMaxPatternLength];
-                for (size_t i = 0; i < n; ++i)
-                    word[i] = static_cast<char>(lowerChar(t[i]));
-                found_.insert(std::string_view(word, n));
-            }
-            return;
-        }
-    }
-    size_t ls = tokStart;
-    while (ls > 0 && !isLineEnd(p_[ls - 1]))
-        --ls;
-    size_t le = tokEnd;
-    while (le < end_ && !isLineEnd(p_[le]) && p_[le] != 0)
-        ++le;
-    processLine(ls, tokStart, le);
-    processedUpTo_ = le;
-}
-
-void Scanner::processLine(size_t ls, size_t from, size_t le)
-{
-    // The line's words from `from` on, exactly as ExtractWords gives them; only
-    // those of the pattern's length are decoded and tried. Earlier words of the
-    // line are done already: none of them could match, or the fast path had them.
-    const unsigned char *p = p_;
-    size_t a = ls, b = le;
-    while (a < b && p[a] <= 32)
-        ++a;
-    while (b > a && p[b - 1] <= 32)
-        --b;
-    size_t i = std::max(a, from);
-    while (i < b && p[i] == ' ')
-        ++i;
-    while (i < b) {
-        size_t j = i;
-        size_t len = 0;
-        for (; j < b && p[j] != ' '; ++j)
-            len += !isRemovedPunctuationByte(p[j]) && !(utf8_ && isUtf8Continuation(p[j]));
-        if (len == length_) {
-            word_.clear();
-            decodeAppend(std::string_view(reinterpret_cast<const char *>(p + i), j - i), enc_, word_);
-            std::erase_if(word_, isRemovedPunctuation);
-            for (char32_t &c : word_)
-                c = lowerChar(c);
-            if (matcher_.matches(word_)) {
-                key_.clear();
-                for (char32_t c : word_)
-                    appendUtf8(c, key_);
-                found_.insert(key_);
-            }
-        }
-        throttle_.tick();
-        i = j;
-        while (i < b && p[i] == ' ')
-            ++i;
-    }
-}
-
 } // namespace
 
 bool setWideScan(bool on)
@@ -428,14 +673,20 @@ bool setWideScan(bool on)
 #endif
 }
 
+size_t setChunkSize(size_t bytes)
+{
+    const size_t was = chunkSize;
+    chunkSize = std::max<size_t>(bytes, 64);
+    return was;
+}
+
 MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle)
 {
     if (!matcher.canMatch())
         return {};
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
         Scanner scanner(matcher, throttle, enc);
-        const size_t skip = bomLength(content, enc);
-        scanner.feed(reinterpret_cast<const unsigned char *>(content.data()) + skip, content.size() - skip, true);
+        scanner.push(reinterpret_cast<const unsigned char *>(content.data()), content.size(), true);
         if (!scanner.invalid())
             return scanner.matches();
     }
@@ -451,95 +702,86 @@ struct Part
     bool invalid = false; // not UTF-8 after all
 };
 
-// Scans bytes [from, to) of a regular file, `from` being a line start. They are
-// streamed through a buffer that stays in the cache; a line longer than the
-// buffer makes it grow.
+// Scans bytes [from, to) of a regular file through the scanner's own buffer.
+// `from` is the content's start, a line start, or just after a word and a space.
 Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc,
-               uint64_t from, uint64_t to)
+               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop)
 {
     Part part;
-    Scanner scanner(matcher, throttle, enc);
-    size_t size = size_t(1) << 20;
-    std::unique_ptr<unsigned char[]> buf(new unsigned char[size]);
-    size_t have = 0;
+    Scanner scanner(matcher, throttle, enc, midLine);
     uint64_t offset = from;
-    bool atStart = from == 0;
     for (;;) {
-        if (have == size) {
-            std::unique_ptr<unsigned char[]> bigger(new unsigned char[size * 2]);
-            std::memcpy(bigger.get(), buf.get(), have);
-            buf = std::move(bigger);
-            size *= 2;
-        }
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(size - have, to - offset));
-        const size_t r = want ? file.readAt(buf.get() + have, want, offset) : 0;
+        if (stop && stop->load(std::memory_order_relaxed))
+            return part; // the content ended before this range
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(scanner.room(), to - offset));
+        const size_t r = want ? file.readAt(scanner.space(), want, offset) : 0;
         offset += r;
-        const bool eof = r == 0;
-        have += r;
-        size_t skip = 0;
-        if (atStart) {
-            if (!eof && have < kUtf8Bom.size())
-                continue;
-            atStart = false;
-            skip = bomLength(std::string_view(reinterpret_cast<char *>(buf.get()), have), enc);
-        }
-        const size_t used = skip + scanner.feed(buf.get() + skip, have - skip, eof);
-        part.invalid = scanner.invalid();
-        part.ended = scanner.ended();
-        if (part.invalid || part.ended || eof) {
+        const bool final = r == 0 || offset >= to;
+        scanner.commit(r, final);
+        if (scanner.invalid() || scanner.ended() || final) {
+            part.invalid = scanner.invalid();
+            part.ended = scanner.ended();
             part.out = scanner.matches();
             return part;
         }
-        std::memmove(buf.get(), buf.get() + used, have - used);
-        have -= used;
     }
 }
 
 // Below this size a second thread costs more than it saves.
 constexpr uint64_t kSplitMinimum = uint64_t(4) << 20;
 
-// Where the second half of the file starts: just after the first line end
-// from the middle on, or 0 when there is none near it.
-uint64_t splitPoint(const WordListFile &file, uint64_t size)
+struct Split
+{
+    uint64_t at = 0; // 0: no split
+    bool midLine = false;
+};
+
+// Where the second half of the file starts: from the middle on, just after the
+// first line end, or after the first space that follows a word's last character.
+Split splitPoint(const WordListFile &file, uint64_t size)
 {
     if (size < kSplitMinimum)
-        return 0;
+        return {};
     unsigned char window[1 << 16];
     const uint64_t mid = size / 2;
     const size_t r = file.readAt(window, sizeof window, mid);
-    for (size_t i = 0; i < r; ++i) {
+    for (size_t i = 1; i < r; ++i) {
         if (isLineEnd(window[i]))
-            return mid + i + 1;
+            return {mid + i + 1, false};
+        if (window[i] == ' ' && window[i - 1] > 32)
+            return {mid + i + 1, true};
     }
-    return 0;
+    return {};
 }
 
-} // namespace
-
-MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
+MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
 {
-    if (!matcher.canMatch())
-        return {};
-    if (!file.isRegular()) {
-        // Pipes and devices cannot be read twice; hold their content.
-        const std::string content = file.readContent();
-        return findMatchesIn(content, matcher, throttle);
-    }
-    const uint64_t split = splitPoint(file, file.size());
+    const Split split = splitPoint(file, file.size());
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
-        if (split == 0) {
-            Part whole = scanRange(file, matcher, throttle, enc, 0, UINT64_MAX);
+        if (split.at == 0) {
+            Part whole = scanRange(file, matcher, throttle, enc, 0, UINT64_MAX, false, nullptr);
             if (!whole.invalid)
                 return std::move(whole.out);
             continue;
         }
         // Both halves at once, the second on a helper thread; this thread goes
-        // on yielding to the window while it waits.
-        auto second = std::async(std::launch::async, [&file, &matcher, enc, split] {
+        // on yielding to the window while it waits. A NUL in the first half
+        // ends the content, so the second half then stops early.
+        std::atomic<bool> firstEnded{false};
+        auto second = std::async(std::launch::async, [&file, &matcher, enc, split, &firstEnded] {
             YieldThrottle silent({});
-            return scanRange(file, matcher, silent, enc, split, UINT64_MAX);
+            return scanRange(file, matcher, silent, enc, split.at, UINT64_MAX, split.midLine, &firstEnded);
         });
-        Part first = scanRange(file, matcher, throttle, enc, 0, split);
+        Part first;
+        try {
+            first = scanRange(file, matcher, throttle, enc, 0, split.at, false, nullptr);
+        } catch (...) {
+            firstEnded = true;
+            second.wait();
+            throw;
+        }
+        if (first.ended || first.invalid)
+            firstEnded = true;
         while (second.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
             throttle.yieldNow();
         Part rest = second.get();
@@ -563,6 +805,75 @@ MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldTh
         return std::move(first.out);
     }
     return {};
+}
+
+constexpr size_t kStreamChunk = size_t(64) << 10;
+constexpr int kStreamWaitMs = 10;
+
+// Reads a stream piece by piece as its bytes come, handing control to the
+// window while it waits; `take` gets each piece (empty and final at the end)
+// and returns false when it needs no more. Closing the window ends the wait.
+template <typename Take>
+void readStream(WordListFile &file, YieldThrottle &throttle, Take take)
+{
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[kStreamChunk]);
+    for (;;) {
+        const ptrdiff_t r = file.readSome(buf.get(), kStreamChunk);
+        if (r < 0) {
+            file.waitReadable(kStreamWaitMs);
+            throttle.yieldNow();
+        } else {
+            if (!take(buf.get(), static_cast<size_t>(r), r == 0) || r == 0)
+                return;
+            throttle.check();
+        }
+        if (throttle.stopRequested())
+            throw SearchCancelled();
+    }
+}
+
+MatchList scanStream(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
+{
+    // A stream cannot be read twice: both readings of its bytes run side by side.
+    Scanner utf8(matcher, throttle, Encoding::Utf8), western(matcher, throttle, Encoding::Cp1252);
+    readStream(file, throttle, [&](const unsigned char *p, size_t n, bool final) {
+        if (!utf8.invalid())
+            utf8.push(p, n, final);
+        western.push(p, n, final);
+        return !(utf8.invalid() ? western.ended() : utf8.ended());
+    });
+    return utf8.invalid() ? western.matches() : utf8.matches();
+}
+
+// Reads the whole content and looks at nothing but where it ends, so that a
+// search for a word no list can hold still meets the file's read errors.
+void readThrough(WordListFile &file, YieldThrottle &throttle)
+{
+    if (!file.isRegular()) {
+        readStream(file, throttle, [](const unsigned char *p, size_t n, bool) { return !std::memchr(p, 0, n); });
+        return;
+    }
+    std::unique_ptr<unsigned char[]> buf(new unsigned char[kChunk]);
+    for (uint64_t offset = 0;;) {
+        const size_t r = file.readAt(buf.get(), kChunk, offset);
+        if (r == 0 || std::memchr(buf.get(), 0, r))
+            return;
+        offset += r;
+        throttle.check();
+    }
+}
+
+} // namespace
+
+MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
+{
+    if (!matcher.canMatch()) {
+        readThrough(file, throttle);
+        return {};
+    }
+    if (!file.isRegular())
+        return scanStream(file, matcher, throttle);
+    return scanRegular(file, matcher, throttle);
 }
 
 } // namespace quorvella

@@ -12,10 +12,14 @@
 namespace quorvella {
 
 // Every word of the file that the matcher accepts, lowercased and in UTF-8, in
-// file order; a word that repeats an earlier one exactly is left out. Words are read exactly as ExtractWords would give them
-// from the file's lowercased lines, but without building the lines and words:
-// the bytes are classified in blocks, and only a word whose length can equal
-// the pattern's is decoded.
+// file order; a word that repeats an earlier one exactly is left out. Words are
+// read exactly as ExtractWords would give them from the file's lowercased
+// lines, but without building the lines and words: the bytes are streamed
+// through a fixed buffer and classified in blocks, and only a word whose length
+// can equal the pattern's is decoded. A stream is read as its bytes come, with
+// the window getting control while it waits; when the throttle's stop check
+// says so, the reading ends with SearchCancelled. A pattern no word can match
+// still reads the content to its end.
 WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle);
 
 // The same over content already in memory (bytes up to the first NUL, or beyond).
@@ -25,5 +29,9 @@ WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher
 // processor has it) and the one for any processor; returns the former choice.
 // For tests, which check both against the same reference.
 bool setWideScan(bool on);
+
+// How many bytes a search reads at a time (at least 64); returns the former
+// size. For tests, which cut small lists into many pieces.
+size_t setChunkSize(size_t bytes);
 
 } // namespace quorvella

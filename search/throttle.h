@@ -27,6 +27,14 @@ public:
             checkClock();
     }
 
+    // Reads the clock now, for work that ticks too seldom for the counter.
+    void check() { checkClock(); }
+
+    // What, asked after a yield, says the search is to stop (streams only:
+    // a file search runs to its end).
+    void setStopCheck(std::function<bool()> stop) { stop_ = std::move(stop); }
+    bool stopRequested() const { return stop_ && stop_(); }
+
     void yieldNow()
     {
         ++yields_;
@@ -48,6 +56,7 @@ private:
     }
 
     std::function<void()> yield_;
+    std::function<bool()> stop_;
     Clock::time_point last_;
     uint32_t ticks_ = 0;
     uint64_t yields_ = 0;

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,9 +43,13 @@ WordListFile::WordListFile(const QString &fileName)
     if (S_ISDIR(st.st_mode))
         fail("Cannot open file", EISDIR);
     regular_ = S_ISREG(st.st_mode);
-    const int flags = ::fcntl(fd_, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    // Streams stay non-blocking: the search waits for them in short steps so
+    // that the window keeps answering.
+    if (regular_) {
+        const int flags = ::fcntl(fd_, F_GETFL);
+        if (flags >= 0)
+            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
 }
 
 WordListFile::~WordListFile()
@@ -62,15 +67,31 @@ void WordListFile::fail(const char *what, int err) const
 size_t WordListFile::read(void *buf, size_t n)
 {
     for (;;) {
-        const ssize_t r = ::read(fd_, buf, n);
+        const ptrdiff_t r = readSome(buf, n);
         if (r >= 0)
             return static_cast<size_t>(r);
+        waitReadable(-1);
+    }
+}
+
+ptrdiff_t WordListFile::readSome(void *buf, size_t n)
+{
+    for (;;) {
+        const ssize_t r = ::read(fd_, buf, n);
+        if (r >= 0)
+            return r;
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN)
-            return 0;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return -1;
         fail("Cannot read file", errno);
     }
+}
+
+void WordListFile::waitReadable(int ms) const
+{
+    pollfd pfd{fd_, POLLIN, 0};
+    ::poll(&pfd, 1, ms);
 }
 
 size_t WordListFile::readAt(void *buf, size_t n, uint64_t offset) const

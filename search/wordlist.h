@@ -17,6 +17,13 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
+// Ends the reading of a stream when the window is closed; no error to show.
+class SearchCancelled : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "search cancelled"; }
+};
+
 // An open word-list file. Other programs may still write to it: Linux has no
 // mandatory share lock to refuse them.
 class WordListFile
@@ -31,6 +38,10 @@ public:
     bool isRegular() const { return regular_; }
     // Reads up to n bytes at the current position; 0 at the end. Throws SearchError.
     size_t read(void *buf, size_t n);
+    // The same without waiting: -1 when a stream has nothing for now.
+    ptrdiff_t readSome(void *buf, size_t n);
+    // Waits at most `ms` milliseconds for a stream to have bytes or end.
+    void waitReadable(int ms) const;
     // Reads at a given offset without moving the position; safe from several threads.
     size_t readAt(void *buf, size_t n, uint64_t offset) const;
     uint64_t size() const;

@@ -1,0 +1,367 @@
+// The reader against the literal routines on lists of every shape, cut into
+// pieces of many sizes, from regular files and from a FIFO.
+#include "reference.h"
+#include "scanner.h"
+#include "testutil.h"
+#include "wordlist.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace std::string_literals;
+using namespace quorvella;
+using namespace quorvella::test;
+
+namespace {
+
+using WordSet = std::set<std::string>;
+
+// Every different word the literal routines find, as lowercased UTF-8.
+WordSet literalMatches(std::string_view content, const QString &typed)
+{
+    const size_t nul = content.find('\0');
+    if (nul != std::string_view::npos)
+        content = content.substr(0, nul);
+    const Encoding enc = detectEncoding(content);
+    const TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
+    const Text pattern = lowercase(toText(typed));
+    TextList words;
+    for (const Text &line : lines)
+        reference::ExtractWords(lowercase(line), words);
+    WordSet out;
+    for (const Text &w : words) {
+        if (!reference::MatchPattern(w, pattern).empty())
+            out.insert(toQString(w).toStdString());
+    }
+    return out;
+}
+
+WordSet asSet(const WordBuffer &words)
+{
+    WordSet out;
+    for (size_t i = 0; i < words.size(); ++i)
+        EXPECT_TRUE(out.insert(std::string(words[i])).second) << "listed twice: " << words[i];
+    return out;
+}
+
+WordSet searchFile(const QString &path, const QString &typed)
+{
+    WordListFile file(path);
+    const PatternMatcher matcher(lowercase(toText(typed)));
+    YieldThrottle throttle({});
+    return asSet(findMatches(file, matcher, throttle));
+}
+
+// Chunk sizes that put piece boundaries everywhere in small lists.
+const size_t kChunks[] = {64, 65, 127, 192, 1000, 5000, size_t(1) << 20};
+
+class ChunkSize
+{
+public:
+    explicit ChunkSize(size_t n) : was_(setChunkSize(n)) {}
+    ~ChunkSize() { setChunkSize(was_); }
+
+private:
+    size_t was_;
+};
+
+std::string printable(const std::string &s)
+{
+    std::string out;
+    for (unsigned char c : s.substr(0, 300)) {
+        if (c < 32 || c >= 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return s.size() > 300 ? out + "... (" + std::to_string(s.size()) + " bytes)" : out;
+}
+
+void expectSameAsLiteral(const std::string &content, const QString &typed, const TempFiles &files)
+{
+    const QString path = files.write("list.txt", content);
+    const WordSet expected = literalMatches(content, typed);
+    for (size_t chunk : kChunks) {
+        ChunkSize cs(chunk);
+        for (bool wide : {true, false}) {
+            const bool was = setWideScan(wide);
+            const WordSet got = searchFile(path, typed);
+            setWideScan(was);
+            ASSERT_EQ(got, expected) << "chunk " << chunk << ", wide " << wide << ", pattern \""
+                                     << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+        }
+    }
+}
+
+struct Shape
+{
+    const char *name;
+    std::string content;
+    std::vector<std::string> patterns;
+};
+
+std::string repeat(const std::string &s, size_t n)
+{
+    std::string out;
+    out.reserve(s.size() * n);
+    for (size_t i = 0; i < n; ++i)
+        out += s;
+    return out;
+}
+
+std::vector<Shape> shapes()
+{
+    const std::string w255(255, 'a'), w256(256, 'a'), ctl5000(5000, '\x01'), sp5000(5000, ' ');
+    return {
+        {"NoLineEnds", repeat("listen silent tinsel ", 500), {"listen", "??????"}},
+        {"NoLineEndAtAll", "enlist", {"listen"}},
+        {"HugeLine", repeat("alpha listen, beta; silent. ", 3000) + "\n", {"listen", "?????"}},
+        {"OneHugeToken", std::string(20000, 'x'), {"listen", "?"}},
+        {"NulFirst", "\0listen\n"s, {"listen"}},
+        {"NulInside", "listen\nsil\0ent\nenlist\n"s, {"listen", "???"}},
+        {"TabBeforeEveryWord", repeat("\tlisten\n\tinlets\n \t silent\n", 300), {"listen", "??????"}},
+        {"ControlsAroundWords", repeat("\x01listen\x02 \x03silent\x04\t\n", 300), {"listen", "???????", "listen\x04"}},
+        {"TabInside", repeat("lis\tten\n", 300), {"lis\tten", "???????", "??s\tten"}},
+        {"WordsJustOverTheLimit", w255 + "\n" + w256 + "\n" + w255 + "b\n", {std::string(255, 'a'), std::string(255, '?'), "a?"}},
+        {"LongControlRunAtLineEnd", "listen" + ctl5000 + "\nsilent" + ctl5000 + " x\n", {"listen", "??????"}},
+        {"LongControlRunAtLineStart", ctl5000 + "listen\n" + sp5000 + ctl5000 + "silent\n", {"listen"}},
+        {"LongBlankRunAfterControl", "listen\x01" + sp5000 + "\nsilent\x01" + sp5000 + "x\n", {"listen", "listen\x01"}},
+        {"ControlOnlyWords", "a \x01 \x01\x01 b\n \x01 \n\x01\n", {"\x01", "\x01\x01"}},
+        {"Utf8AcrossPieces", repeat("caf\xC3\xA9 \xC3\xA9t\xC3\xA9 ", 400), {"\xC3\xA9t\xC3\xA9", "caf?"}},
+        {"Western", repeat("caf\xE9 \xE9t\xE9 ", 400), {"\xC3\xA9t\xC3\xA9", "caf?"}},
+        {"BomThenWords", "\xEF\xBB\xBFlisten\nsilent", {"listen"}},
+        {"CrOnly", repeat("listen\rsilent\r", 200), {"listen"}},
+    };
+}
+
+TEST(ReaderShapes, AgreeWithTheLiteralRoutines)
+{
+    TempFiles files;
+    for (const Shape &s : shapes()) {
+        SCOPED_TRACE(s.name);
+        for (const std::string &p : s.patterns)
+            expectSameAsLiteral(s.content, QString::fromStdString(p), files);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Random lists of pieces chosen to meet at piece boundaries in every way.
+TEST(ReaderShapes, RandomListsInSmallPiecesAgree)
+{
+    const std::vector<std::string> pieces = {
+        "listen", "Silent", "a", "ab", " ", "   ", "\t", "\t\t", "\x01", ",", ".", "\n", "\r\n", "\r", "\n\r",
+        "caf\xC3\xA9", "\xC3\x89", "?", std::string(70, 'z'), std::string(70, ' '), std::string(70, '\x02'), "x\ty",
+    };
+    const std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    TempFiles files;
+    std::mt19937 rng(7);
+    for (int round = 0; round < 150; ++round) {
+        std::string content;
+        const int n = std::uniform_int_distribution<int>(0, 60)(rng);
+        for (int i = 0; i < n; ++i)
+            content += pieces[rng() % pieces.size()];
+        if (round % 7 == 0)
+            content.insert(rng() % (content.size() + 1), 1, round % 2 ? '\xFF' : '\0');
+        for (const QString &p : patterns)
+            expectSameAsLiteral(content, p, files);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+} // namespace
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+        if (w <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(w));
+    }
+    return true;
+}
+
+QString makeFifo(const TempFiles &files)
+{
+    const QString path = files.path("fifo");
+    QFile::remove(path);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    return path;
+}
+
+// Searches a FIFO that `write` fills from another thread. The reading end is
+// opened first and the writing end before any read, so no byte is lost and the
+// end of the data is the writer's closing.
+WordSet searchFifo(const QString &path, const QString &typed, const std::function<void(int)> &write,
+                   YieldThrottle throttle = YieldThrottle({}))
+{
+    // A writer whose reader has gone gets an error, not a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    auto file = std::make_unique<WordListFile>(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    std::thread writer([fd, &write] {
+        write(fd);
+        ::close(fd);
+    });
+    const PatternMatcher matcher(lowercase(toText(typed)));
+    WordSet out;
+    try {
+        out = asSet(findMatches(*file, matcher, throttle));
+    } catch (...) {
+        file.reset();
+        writer.join();
+        throw;
+    }
+    file.reset();
+    writer.join();
+    return out;
+}
+
+TEST(ReaderStreams, FifoContentAgreesWithTheLiteralRoutines)
+{
+    const std::vector<std::pair<std::string, QString>> cases = {
+        {repeat("listen silent\n\tinlets\x01 \n", 3000), "listen"},
+        {repeat("caf\xE9 \xE9t\xE9\n", 3000), QString::fromUtf8("\xC3\xA9t\xC3\xA9")}, // 8-bit text, known only at its end
+        {repeat("caf\xC3\xA9 ", 3000) + "\0caf\xC3\xA9\xFF"s, QString::fromUtf8("caf?")},
+        {"", "listen"},
+    };
+    for (const auto &[content, pattern] : cases) {
+        TempFiles files;
+        // Written in uneven pieces, so reads end anywhere.
+        const WordSet got = searchFifo(makeFifo(files), pattern, [&content = content](int fd) {
+            for (size_t at = 0, step = 1; at < content.size(); at += step, step = step * 7 % 4093 + 1)
+                writeAll(fd, std::string_view(content).substr(at, step));
+        });
+        EXPECT_EQ(got, literalMatches(content, pattern)) << printable(content);
+    }
+}
+
+TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
+{
+    TempFiles files;
+    int hold[2];
+    ASSERT_EQ(::pipe(hold), 0);
+    std::atomic<int> yields = 0;
+    YieldThrottle throttle([&yields] { ++yields; });
+    throttle.setStopCheck([&yields] { return yields >= 5; });
+    // The writer sends one line, then holds the FIFO open until told to let go.
+    const auto write = [readEnd = hold[0]](int fd) {
+        writeAll(fd, "listen\n");
+        char c;
+        (void)::read(readEnd, &c, 1);
+    };
+    std::thread release([&] {
+        // Let go only once the search has given up, so the wait is real.
+        while (yields < 5)
+            std::this_thread::yield();
+        (void)::write(hold[1], "x", 1);
+    });
+    EXPECT_THROW(searchFifo(makeFifo(files), "listen", write, std::move(throttle)), SearchCancelled);
+    release.join();
+    EXPECT_GE(yields, 5);
+    ::close(hold[0]);
+    ::close(hold[1]);
+}
+
+TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
+{
+    TempFiles files;
+    const QString path = files.path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    EXPECT_TRUE(searchFile(path, "listen").empty());
+}
+
+// The reading fails after the open: reported even when no word can match.
+TEST(ReaderErrors, ReadFailureIsReportedForEveryPattern)
+{
+    for (const char *pattern : {"listen", "", "a b", "?"}) {
+        try {
+            searchFile("/proc/self/mem", pattern);
+            ADD_FAILURE() << "no error for pattern \"" << pattern << "\"";
+        } catch (const SearchError &e) {
+            EXPECT_TRUE(e.text().startsWith("Cannot read file \"/proc/self/mem\". ")) << e.text().toStdString();
+        }
+    }
+}
+
+// Runs `work` in a child process whose address space may grow by `headroom`
+// bytes at most; true when the child finished its work and returned true.
+template <typename F>
+bool withinMemoryLimit(size_t headroom, F work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The limit counts address space: what the child maps already, plus the headroom.
+        size_t mapped = 0;
+        if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%zu", &mapped) != 1)
+                mapped = 0;
+            std::fclose(f);
+        }
+        const rlimit lim{mapped * size_t(::sysconf(_SC_PAGESIZE)) + headroom, RLIM_INFINITY};
+        ::setrlimit(RLIMIT_AS, &lim);
+        bool ok = false;
+        try {
+            ok = work();
+        } catch (...) {
+        }
+        ::_exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+constexpr size_t kHeadroom = size_t(96) << 20;
+
+// Long lines, long words and large files are read through a fixed buffer.
+TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
+{
+    TempFiles files;
+    // Words on one line, then a hole of 5 GiB: a NUL ends the content at the hole.
+    const QString sparse = files.path("sparse.txt");
+    {
+        const std::string words = repeat("enlist x ", 200000);
+        files.write("sparse.txt", words);
+        ASSERT_EQ(::truncate(QFile::encodeName(sparse).constData(), off_t(5) << 30), 0);
+    }
+    EXPECT_TRUE(withinMemoryLimit(kHeadroom, [&] { return searchFile(sparse, "listen") == WordSet{"enlist"}; }));
+
+    // 600 MB through a FIFO: one line of words, then one word of 300 MB.
+    for (const bool oneWord : {false, true}) {
+        const QString fifo = makeFifo(files);
+        EXPECT_TRUE(withinMemoryLimit(kHeadroom, [&] {
+            const WordSet got = searchFifo(fifo, "listen", [oneWord](int fd) {
+                const std::string piece = oneWord ? std::string(1 << 20, 'x') : repeat("alpha silent beta ", 60000);
+                for (size_t sent = 0; sent < (size_t(300) << 20); sent += piece.size()) {
+                    if (!writeAll(fd, piece))
+                        return;
+                }
+                writeAll(fd, " inlets\n");
+            });
+            return got == (oneWord ? WordSet{"inlets"} : WordSet{"silent", "inlets"});
+        })) << "one word: " << oneWord;
+    }
+}
+
+} // namespace
