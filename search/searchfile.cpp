@@ -19,10 +19,11 @@ private:
 };
 
 SortedWords matchesIn(WordListFile &file, const Text &pattern, const TextCollator &collator,
-                      const std::function<void()> &yield)
+                      const std::function<void()> &yield, std::function<bool()> stop = {})
 {
     const PatternMatcher matcher(pattern);
     YieldThrottle throttle(yield);
+    throttle.setStopCheck(std::move(stop));
     return collator.sortedUnique(findMatches(file, matcher, throttle), yield);
 }
 
@@ -37,7 +38,8 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
     window.clearList();
     window.setListSorted();
     WordListFile file(fileName);
-    window.setListLines(matchesIn(file, pattern, collator, [&window] { window.processEvents(); }));
+    window.setListLines(matchesIn(file, pattern, collator, [&window] { window.processEvents(); },
+                                  [&window] { return window.stopRequested(); }));
 }
 
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,

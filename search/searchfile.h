@@ -23,6 +23,9 @@ public:
     virtual void setListLines(SortedWords lines) = 0;
     // Lets the window handle the events waiting now.
     virtual void processEvents() = 0;
+    // True once the window has been asked to close: a stream being read is
+    // then left at once (a file is still read to its end).
+    virtual bool stopRequested() const { return false; }
 };
 
 // One whole search of `fileName` for the word typed in the window. A file that

@@ -429,7 +429,8 @@ void TForm1::showEvent(QShowEvent *event)
 
 void TForm1::closeEvent(QCloseEvent *event)
 {
-    // A search runs to its end and shows its results; the window closes after.
+    // A search of a file runs to its end and shows its results; the window
+    // closes after. A stream may never end: its search stops at the next wait.
     if (searching_) {
         closeRequested_ = true;
         event->ignore();
@@ -579,6 +580,8 @@ bool RunReportingErrors(const std::function<void()> &work)
         return true;
     } catch (const quorvella::SearchError &e) {
         ShowErrorReport(e.text());
+    } catch (const quorvella::SearchCancelled &) {
+        // The window was closed while a stream was being read: nothing to report.
     } catch (const std::bad_alloc &) {
         ShowErrorReport(QStringLiteral("Out of memory"));
     } catch (const std::exception &e) {

@@ -86,6 +86,8 @@ private:
     void setListLines(quorvella::SortedWords lines) override;
     void processEvents() override;
 
+    bool stopRequested() const override { return closeRequested_; }
+
     void runSearch(const QString &fileName);
     void setOuterSize(int width, int height);
     void placeAtStart();
