@@ -563,6 +563,12 @@ struct EnterCase
     bool searches;
 };
 
+// Cases show by name in test lists and failures, not as bytes.
+void PrintTo(const EnterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class EnterKey : public Window, public ::testing::WithParamInterface<EnterCase>
 {
 };
@@ -597,6 +603,11 @@ struct PasteCase
     QString clipboard;
     QString field;
 };
+
+void PrintTo(const PasteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Paste : public Window, public ::testing::WithParamInterface<PasteCase>
 {
@@ -634,6 +645,11 @@ struct DropCase
     bool folder;      // a folder rather than a file
     bool accepted;
 };
+
+void PrintTo(const DropCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DropFile : public Window, public ::testing::WithParamInterface<DropCase>
 {
