@@ -76,7 +76,14 @@ until_ok 10 test "$(menus)" -ge 2
 xdotool key Down Return
 until_ok 10 test "$(xclip -o -selection clipboard 2>/dev/null)" = saint ||
   failed "Copy Line after a right click copied '$(xclip -o -selection clipboard)'"
-echo "ok: a right click leaves the focus line where it was"
+# The menu key too opens the menu on the focus line.
+printf 'other' | xclip -selection clipboard 2>/dev/null
+xdotool key Menu
+until_ok 10 test "$(menus)" -ge 2
+xdotool key Down Return
+until_ok 10 test "$(xclip -o -selection clipboard 2>/dev/null)" = saint ||
+  failed "Copy Line from the menu key copied '$(xclip -o -selection clipboard)'"
+echo "ok: a right click and the menu key leave the focus line where it was"
 
 # Pasting a line copied from a terminal takes the word without its line end.
 printf 'tinsel\n' | xclip -selection clipboard 2>/dev/null
