@@ -292,6 +292,11 @@ public:
 #endif
 
 private:
+    bool validatePortable(const unsigned char *q, size_t realLen, uint64_t high);
+#if QUORVELLA_AVX2_SCAN
+    bool validateAvx2(const unsigned char *q, size_t realLen, uint64_t high);
+#endif
+    bool utf8Open() const;
     void candidate(size_t tokStart, size_t tokEnd);
     void controlToken(size_t len, size_t tokStart, size_t tokEnd);
     void slowToken(std::string_view tok, size_t sepPos, bool longRun);
@@ -314,6 +319,9 @@ private:
     const uint32_t asciiBits_;
     MatchSet found_;
     Utf8Checker checker_;
+    // The wide loop's UTF-8 state: the last 32 bytes checked, and where they leave a sequence open.
+    alignas(32) unsigned char simdPrev_[32] = {};
+    alignas(32) unsigned char simdIncomplete_[32] = {};
     bool ended_ = false;
     bool invalid_ = false;
 
@@ -393,7 +401,7 @@ void Scanner::commit(size_t n, bool final)
         if (inTok_)
             finishToken(end_);
         resolvePending(Ahead::LineEnd);
-        if (utf8_ && checker_.midSequence())
+        if (utf8_ && utf8Open())
             invalid_ = true;
         have_ = 0;
         return;
@@ -632,22 +640,152 @@ void Scanner::finishToken(size_t tokEnd)
     tok_.clear();
 }
 
+bool Scanner::validatePortable(const unsigned char *q, size_t realLen, uint64_t high)
+{
+    if (!high && !checker_.midSequence())
+        return true;
+    const size_t from = checker_.midSequence() ? 0 : std::countr_zero(high);
+    return checker_.feed(q + from, realLen - from);
+}
+
+#if QUORVELLA_AVX2_SCAN
+// UTF-8 checked 32 bytes at a time with table look-ups on the high and low
+// halves of each byte and of the byte before it, after Keiser and Lemire
+// ("Validating UTF-8 in less than one instruction per byte", 2021): each
+// table marks the malformed pairs a half can take part in, and a pair is
+// malformed when all three agree. Third and fourth bytes of a sequence are
+// checked against the lead two and three places back.
+namespace utf8simd {
+
+constexpr uint8_t kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2, kTooLarge = 1 << 3,
+                  kSurrogate = 1 << 4, kOverlong2 = 1 << 5, kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6,
+                  kTwoConts = 1 << 7;
+constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
+
+[[gnu::target("avx2")]] inline __m256i table(const uint8_t (&t)[16])
+{
+    return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
+}
+
+[[gnu::target("avx2")]] inline __m256i prevBytes(__m256i input, __m256i prev, int n)
+{
+    const __m256i joined = _mm256_permute2x128_si256(prev, input, 0x21);
+    switch (n) {
+    case 1:
+        return _mm256_alignr_epi8(input, joined, 15);
+    case 2:
+        return _mm256_alignr_epi8(input, joined, 14);
+    default:
+        return _mm256_alignr_epi8(input, joined, 13);
+    }
+}
+
+// The error bits of 32 bytes following `prev`.
+[[gnu::target("avx2")]] inline __m256i errors(__m256i input, __m256i prev)
+{
+    static constexpr uint8_t byte1High[16] = {
+        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+        kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+        kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+    static constexpr uint8_t byte1Low[16] = {
+        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+        kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+        kCarry | kTooLarge | kTooLarge1000};
+    static constexpr uint8_t byte2High[16] = {
+        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+        kTooShort, kTooShort, kTooShort, kTooShort};
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const __m256i prev1 = prevBytes(input, prev, 1);
+    const __m256i special =
+        _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(table(byte1High), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4)),
+                                          _mm256_shuffle_epi8(table(byte1Low), _mm256_and_si256(prev1, low4))),
+                         _mm256_shuffle_epi8(table(byte2High), _mm256_and_si256(_mm256_srli_epi16(input, 4), low4)));
+    const __m256i third = _mm256_subs_epu8(prevBytes(input, prev, 2), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prevBytes(input, prev, 3), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
+    return _mm256_xor_si256(must23, special);
+}
+
+// Non-zero where the last bytes of `input` start a sequence that needs more.
+[[gnu::target("avx2")]] inline __m256i incomplete(__m256i input)
+{
+    const __m256i limit = _mm256_setr_epi8(-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                           -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, static_cast<char>(0xF0 - 1),
+                                           static_cast<char>(0xE0 - 1), static_cast<char>(0xC0 - 1));
+    return _mm256_subs_epu8(input, limit);
+}
+
+} // namespace utf8simd
+
+[[gnu::target("avx2")]] bool Scanner::validateAvx2(const unsigned char *q, size_t realLen, uint64_t high)
+{
+    const __m256i pending = _mm256_load_si256(reinterpret_cast<const __m256i *>(simdIncomplete_));
+    if (!high) {
+        // ASCII only: fine unless a sequence before it was left open.
+        if (!_mm256_testz_si256(pending, pending))
+            return false;
+        _mm256_store_si256(reinterpret_cast<__m256i *>(simdPrev_), _mm256_setzero_si256());
+        return true;
+    }
+    alignas(32) unsigned char cut[64];
+    if (realLen < 64) {
+        // The content ends inside the block: what follows is not part of it.
+        std::memset(cut, 0, sizeof cut);
+        std::memcpy(cut, q, realLen);
+        q = cut;
+    }
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32));
+    const __m256i prev = _mm256_load_si256(reinterpret_cast<const __m256i *>(simdPrev_));
+    const __m256i err = _mm256_or_si256(utf8simd::errors(a, prev), utf8simd::errors(b, a));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(simdPrev_), b);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(simdIncomplete_), utf8simd::incomplete(b));
+    return _mm256_testz_si256(err, err);
+}
+#endif
+
+bool Scanner::utf8Open() const
+{
+#if QUORVELLA_AVX2_SCAN
+    if (useAvx2Scan) {
+        for (unsigned char c : simdIncomplete_) {
+            if (c)
+                return true;
+        }
+        return false;
+    }
+#endif
+    return checker_.midSequence();
+}
+
 #define SCAN_NAME scanBlocksPortable
 #define SCAN_TARGET
 #define SCAN_CLASSIFY classify
+#define SCAN_VALIDATE validatePortable
 #include "scan_blocks.inc"
 #undef SCAN_NAME
 #undef SCAN_TARGET
 #undef SCAN_CLASSIFY
+#undef SCAN_VALIDATE
 
 #if QUORVELLA_AVX2_SCAN
 #define SCAN_NAME scanBlocksAvx2
 #define SCAN_TARGET [[gnu::target("arch=x86-64-v3")]]
 #define SCAN_CLASSIFY classifyAvx2
+#define SCAN_VALIDATE validateAvx2
 #include "scan_blocks.inc"
 #undef SCAN_NAME
 #undef SCAN_TARGET
 #undef SCAN_CLASSIFY
+#undef SCAN_VALIDATE
 #endif
 
 size_t Scanner::scanBlocks(size_t end)

@@ -365,3 +365,53 @@ TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
 }
 
 } // namespace
+
+namespace {
+
+// Whether a list is UTF-8 or 8-bit text decides every result: one well- or
+// malformed sequence, anywhere in a block or across pieces, must be judged as
+// the plain byte-by-byte check judges it.
+TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
+{
+    const std::vector<std::string> sequences = {
+        "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80", "\xC2\x80",
+        "\xED\xA0\x80", "\xC0\x80", "\xC1\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE0\x80\x80", "\xE0\x9F\xBF",
+        "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF", "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9\xA9",
+        "\xFF", "\xFE", "\xF8\x88\x80\x80\x80", "\xE2\x28\xA1",
+    };
+    TempFiles files;
+    // Sequences left open at every place in a block, before plain ASCII and at the content's end.
+    for (const char *open : {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9"}) {
+        for (size_t k = 0; k < 70; ++k) {
+            // "été" is a word of three characters only if the whole list is UTF-8.
+            const std::string head = "\xC3\xA9t\xC3\xA9\n" + std::string(k, 'a') + open;
+            for (const std::string &content : {head + "\n" + std::string(100, 'a'), head}) {
+                ASSERT_EQ(searchFile(files.write("list.txt", content), "???"), literalMatches(content, "???"))
+                    << printable(content);
+            }
+        }
+    }
+    std::mt19937 rng(11);
+    for (int round = 0; round < 400; ++round) {
+        std::string content = repeat("ab \xC3\xA9t\xC3\xA9 ", 1 + rng() % 40);
+        const std::string &seq = sequences[rng() % sequences.size()];
+        const size_t at = rng() % (content.size() + 1);
+        content.insert(at, round % 3 == 0 ? seq : " " + seq + "x ");
+        if (round % 4 == 0)
+            content.insert(rng() % (content.size() + 1), sequences[rng() % sequences.size()]);
+        // A sequence left open where plain ASCII follows, or where the content ends.
+        if (round % 5 == 1)
+            content += sequences[rng() % sequences.size()] + std::string(rng() % 140, 'a');
+        if (round % 5 == 2)
+            content += sequences[rng() % sequences.size()];
+        ASSERT_EQ(searchFile(files.write("list.txt", content), "???"), literalMatches(content, "???"))
+            << printable(content);
+        for (const char *p : {"???", "\xC3\xA9t\xC3\xA9"}) {
+            expectSameAsLiteral(content, QString::fromUtf8(p), files);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
+} // namespace

@@ -67,6 +67,8 @@ TEST(StreamWindow, ClosingWhileAWriterHoldsAFifoOpenEndsTheSearch)
 
 int main(int argc, char **argv)
 {
+    // Headless, also when ctest lists the tests at build time.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
