@@ -237,6 +237,30 @@ TEST(SortedUnique, YieldsThroughoutALargeSort)
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 200);
 }
 
+// The sort also drops exact repeats, so word lists gathered in pieces (each
+// piece without repeats of its own) may be handed over simply joined.
+TEST(SortedUnique, ExactRepeatsAreListedOnce)
+{
+    const TextCollator collator;
+    WordBuffer small;
+    for (const char *w : {"tinsel", "silent", "\xCF\x82", "tinsel", "\xCF\x83", "silent", "\xCF\x82"})
+        small.push_back(w);
+    EXPECT_EQ(toQStringList(collator.sortedUnique(std::move(small))),
+              QStringList({"silent", "tinsel", QString::fromUtf8("\xCF\x82")}));
+
+    // Enough words for two sorting threads; every word in both halves.
+    WordBuffer twice;
+    const int count = 50000;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < count; ++i)
+            twice.push_back(QByteArray::number(i * 7 % count).toStdString());
+    }
+    const SortedWords sorted = collator.sortedUnique(std::move(twice));
+    ASSERT_EQ(sorted.size(), size_t(count));
+    for (size_t i = 1; i < sorted.size(); ++i)
+        ASSERT_LT(sorted[i - 1], sorted[i]) << "at " << i;
+}
+
 TEST(YieldThrottleTest, YieldsOnlyAfterTheInterval)
 {
     int yields = 0;
