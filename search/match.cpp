@@ -72,6 +72,9 @@ bool PatternMatcher::matchesAscii(const unsigned char *word, size_t n) const
 {
     if (!canMatch_ || n != pattern_.size())
         return false;
+    // Every character here is printable, so "?" takes any of them.
+    if (literals_ == 0)
+        return true;
     // Count down in the scratch table, then put back only the entries touched,
     // which is cheaper than copying the table for every word.
     size_t found = 0;

@@ -35,6 +35,7 @@ struct Masks
     uint64_t ctl;  // control characters other than CR and LF, NUL included
     uint64_t high; // bytes of 128 and above
     uint64_t eol;  // CR and LF; only filled in where ctl or high is not empty
+    uint64_t nul;  // NUL bytes; likewise
 };
 
 inline bool isUtf8Continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
@@ -43,7 +44,7 @@ inline bool isLineEnd(unsigned char b) { return b == '\r' || b == '\n'; }
 
 [[maybe_unused]] Masks classifyScalar(const unsigned char *q, bool utf8)
 {
-    Masks m{0, 0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0, 0};
     for (unsigned i = 0; i < 64; ++i) {
         const unsigned char b = q[i];
         const uint64_t bit = uint64_t(1) << i;
@@ -52,6 +53,8 @@ inline bool isLineEnd(unsigned char b) { return b == '\r' || b == '\n'; }
             m.sep |= bit;
         if (isLineEnd(b))
             m.eol |= bit;
+        if (b == 0)
+            m.nul |= bit;
         if (!sep && !isRemovedPunctuationByte(b) && !(utf8 && isUtf8Continuation(b)))
             m.cnt |= bit;
         if (b < 32 && !isLineEnd(b))
@@ -71,7 +74,7 @@ inline Masks classify(const unsigned char *q, bool utf8)
     const __m128i c32 = _mm_set1_epi8(32), minus1 = _mm_set1_epi8(-1);
     const __m128i contLimit = _mm_set1_epi8(static_cast<char>(0xC0));
     const __m128i contOn = utf8 ? minus1 : _mm_setzero_si128();
-    Masks m{0, 0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0, 0};
     __m128i v[4], oddAny = _mm_setzero_si128();
     for (int k = 0; k < 4; ++k) {
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
@@ -97,6 +100,7 @@ inline Masks classify(const unsigned char *q, bool utf8)
             const __m128i below32 = _mm_and_si128(_mm_cmplt_epi8(v[k], c32), _mm_cmpgt_epi8(v[k], minus1));
             m.ctl |= uint64_t(unsigned(_mm_movemask_epi8(_mm_andnot_si128(ends, below32)))) << shift;
             m.eol |= uint64_t(unsigned(_mm_movemask_epi8(ends))) << shift;
+            m.nul |= uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v[k], _mm_setzero_si128())))) << shift;
             m.high |= uint64_t(unsigned(_mm_movemask_epi8(v[k]))) << shift;
         }
     }
@@ -116,7 +120,7 @@ inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar
     const __m256i c32 = _mm256_set1_epi8(32), minus1 = _mm256_set1_epi8(-1);
     const __m256i contLimit = _mm256_set1_epi8(static_cast<char>(0xC0));
     const __m256i contOn = utf8 ? minus1 : _mm256_setzero_si256();
-    Masks m{0, 0, 0, 0, 0};
+    Masks m{0, 0, 0, 0, 0, 0};
     __m256i v[2], oddAny = _mm256_setzero_si256();
     for (int k = 0; k < 2; ++k) {
         v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
@@ -138,6 +142,7 @@ inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar
             const __m256i below32 = _mm256_and_si256(_mm256_cmpgt_epi8(c32, v[k]), _mm256_cmpgt_epi8(v[k], minus1));
             m.ctl |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(ends, below32)))) << shift;
             m.eol |= uint64_t(uint32_t(_mm256_movemask_epi8(ends))) << shift;
+            m.nul |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v[k], _mm256_setzero_si256())))) << shift;
             m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v[k]))) << shift;
         }
     }
@@ -190,66 +195,144 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 }
 
 // The distinct matches in the order first met. Words sit end to end in one
-// buffer and the table holds only their places, so a lookup costs about one
-// cache miss even with many thousands of matches.
+// buffer; the table holds each word's first 16 bytes in its slot, so most
+// lookups touch one slot and nothing else, even with many thousands of matches.
 class MatchSet
 {
 public:
     MatchSet() : slots_(1024) {}
 
+    // Short words wait in a small queue while their slots are fetched from
+    // memory, so that the lookups of several words overlap; they are put in
+    // the table in the order they came.
     void insert(std::string_view w)
     {
-        const uint64_t h = std::hash<std::string_view>{}(w) | 1;
-        size_t i = h & (slots_.size() - 1);
-        for (;; i = (i + 1) & (slots_.size() - 1)) {
-            Slot &s = slots_[i];
-            if (s.hash == 0)
+        if (w.size() > 16) {
+            flush();
+            insertNow(w, keyOf(w), hashOf(keyOf(w), w));
+            return;
+        }
+        Waiting &q = queue_[queued_ % kQueue];
+        if (queued_ >= kQueue)
+            insertWaiting(q);
+        q.key = keyOf(w);
+        q.len = static_cast<uint32_t>(w.size());
+        q.hash = hashOf(q.key, w);
+        __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
+        ++queued_;
+    }
+
+    void flush()
+    {
+        const size_t n = std::min(queued_, kQueue);
+        for (size_t k = queued_ - n; k < queued_; ++k)
+            insertWaiting(queue_[k % kQueue]);
+        queued_ = 0;
+    }
+
+private:
+    struct Key
+    {
+        uint64_t k0 = 0, k1 = 0;
+    };
+    struct Waiting
+    {
+        Key key;
+        uint32_t len = 0;
+        uint64_t hash = 0;
+    };
+    static constexpr size_t kQueue = 16;
+
+    void insertWaiting(const Waiting &q)
+    {
+        char bytes[16];
+        std::memcpy(bytes, &q.key.k0, 8);
+        std::memcpy(bytes + 8, &q.key.k1, 8);
+        insertNow(std::string_view(bytes, q.len), q.key, q.hash);
+    }
+
+    void insertNow(std::string_view w, const Key &k, uint64_t hash)
+    {
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            const Slot &s = slots_[i];
+            if (s.id == 0)
                 break;
-            if (s.hash == h && s.len == w.size() && std::memcmp(arena_.data() + s.offset, w.data(), w.size()) == 0)
+            if (s.k0 == k.k0 && s.k1 == k.k1 && s.len == w.size()
+                && (w.size() <= 16 || std::memcmp(word(s.id - 1).data() + 16, w.data() + 16, w.size() - 16) == 0))
                 return;
         }
-        slots_[i] = Slot{h, arena_.size(), w.size()};
         arena_.append(w);
-        order_.push_back(i);
-        if (order_.size() * 2 > slots_.size())
+        ends_.push_back(arena_.size());
+        slots_[i] = Slot{k.k0, k.k1, static_cast<uint32_t>(w.size()), static_cast<uint32_t>(ends_.size())};
+        if (ends_.size() * 2 > slots_.size())
             grow();
     }
 
+public:
     // The words in the order first met; they already sit in that order.
     MatchList take()
     {
-        std::vector<uint64_t> ends;
-        ends.reserve(order_.size());
-        for (size_t i : order_)
-            ends.push_back(slots_[i].offset + slots_[i].len);
-        return MatchList(std::move(arena_), std::move(ends));
+        flush();
+        slots_.assign(1024, Slot{});
+        return MatchList(std::move(arena_), std::move(ends_));
     }
 
 private:
     struct Slot
     {
-        uint64_t hash = 0;
-        size_t offset = 0;
-        size_t len = 0;
+        uint64_t k0 = 0, k1 = 0;
+        uint32_t len = 0;
+        uint32_t id = 0; // 1 + the word's place in the order met; 0: empty
     };
+
+    static Key keyOf(std::string_view w)
+    {
+        Key k;
+        std::memcpy(&k.k0, w.data(), std::min<size_t>(w.size(), 8));
+        if (w.size() > 8)
+            std::memcpy(&k.k1, w.data() + 8, std::min<size_t>(w.size() - 8, 8));
+        return k;
+    }
+
+    static uint64_t hashOf(const Key &k, std::string_view w)
+    {
+        uint64_t h = k.k0 * 0x9E3779B97F4A7C15u ^ (k.k1 + w.size()) * 0xC2B2AE3D27D4EB4Fu;
+        if (w.size() > 16)
+            h ^= std::hash<std::string_view>{}(w.substr(16));
+        h ^= h >> 31;
+        h *= 0xBF58476D1CE4E5B9u;
+        h ^= h >> 29;
+        return h;
+    }
+
+    std::string_view word(size_t i) const
+    {
+        const uint64_t from = i == 0 ? 0 : ends_[i - 1];
+        return std::string_view(arena_).substr(from, ends_[i] - from);
+    }
 
     void grow()
     {
         std::vector<Slot> old(slots_.size() * 2);
         old.swap(slots_);
-        for (size_t &k : order_) {
-            const Slot &s = old[k];
-            size_t i = s.hash & (slots_.size() - 1);
-            while (slots_[i].hash != 0)
-                i = (i + 1) & (slots_.size() - 1);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot &s : old) {
+            if (s.id == 0)
+                continue;
+            size_t i = hashOf(Key{s.k0, s.k1}, word(s.id - 1)) & mask;
+            while (slots_[i].id != 0)
+                i = (i + 1) & mask;
             slots_[i] = s;
-            k = i;
         }
     }
 
     std::vector<Slot> slots_;
     std::string arena_;
-    std::vector<size_t> order_;
+    std::vector<uint64_t> ends_;
+    Waiting queue_[kQueue];
+    size_t queued_ = 0;
 };
 
 // Where the blanks and control characters after a word lead: to the line's end
@@ -519,24 +602,31 @@ void Scanner::candidate(size_t tokStart, size_t tokEnd)
     // Most words are plain ASCII: with no punctuation the word is the token itself.
     const unsigned char *t = p_ + tokStart;
     const size_t n = tokEnd - tokStart;
-    if (n == length_) {
-        bool plain = true;
-        uint32_t bits = 0;
-        for (size_t i = 0; i < n; ++i) {
-            plain &= t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
-            bits |= uint32_t(1) << (t[i] & 31);
+    bool plain = n == length_;
+    uint32_t bits = 0;
+    for (size_t i = 0; i < n; ++i) {
+        plain &= t[i] > 32 && t[i] < 127 && !isRemovedPunctuationByte(t[i]);
+        bits |= uint32_t(1) << (t[i] & 31);
+    }
+    if (plain) {
+        if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
+            char word[kMaxPatternLength];
+            for (size_t i = 0; i < n; ++i)
+                word[i] = static_cast<char>(t[i] >= 'A' && t[i] <= 'Z' ? t[i] + 32 : t[i]);
+            found_.insert(std::string_view(word, n));
         }
-        if (plain) {
-            if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
-                char word[kMaxPatternLength];
-                for (size_t i = 0; i < n; ++i)
-                    word[i] = static_cast<char>(lowerChar(t[i]));
-                found_.insert(std::string_view(word, n));
-            }
-            return;
+        return;
+    }
+    // Only two characters beyond ASCII lower to ASCII letters: U+0130 to "i"
+    // and U+212A to "k". Their UTF-8 lead bytes stand in for those letters.
+    if (utf8_) {
+        for (size_t i = 0; i < n; ++i) {
+            bits |= t[i] == 0xC4 ? uint32_t(1) << ('i' & 31) : 0;
+            bits |= t[i] == 0xE2 ? uint32_t(1) << ('k' & 31) : 0;
         }
     }
-    insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
+    if ((asciiBits_ & ~bits) == 0)
+        insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
 }
 
 void Scanner::controlToken(size_t len, size_t tokStart, size_t tokEnd)
