@@ -415,3 +415,23 @@ TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 }
 
 } // namespace
+
+namespace {
+
+// The reader's letter prefilter counts on this: beyond ASCII only U+0130 and
+// U+212A lower to ASCII letters (UTF-8 lead bytes C4 and E2).
+TEST(ReaderLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
+{
+    std::vector<char32_t> found;
+    for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
+        if (lowerChar(c) < 0x80)
+            found.push_back(c);
+    }
+    EXPECT_EQ(found, (std::vector<char32_t>{0x130, 0x212A}));
+    // And words with them are found as the literal routines find them.
+    TempFiles files;
+    for (const char *p : {"ki", "?i", "k?"})
+        expectSameAsLiteral("\xC4\xB0K \xE2\x84\xAAI Ki \xC4\xB0\xE2\x84\xAA\n", p, files);
+}
+
+} // namespace
