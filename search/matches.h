@@ -26,6 +26,16 @@ public:
         bytes_.append(word);
         ends_.push_back(bytes_.size());
     }
+    // Takes over the words of another buffer, after its own.
+    void append(WordBuffer &&more)
+    {
+        const uint64_t base = bytes_.size();
+        bytes_.append(more.bytes_);
+        ends_.reserve(ends_.size() + more.ends_.size());
+        for (uint64_t e : more.ends_)
+            ends_.push_back(base + e);
+        more = WordBuffer();
+    }
     void reserve(size_t words, size_t bytes)
     {
         ends_.reserve(words);

@@ -9,7 +9,6 @@
 #include <future>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -195,82 +194,32 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 }
 
 // The distinct matches in the order first met. Words sit end to end in one
-// buffer; the table holds each word's first 16 bytes in its slot, so most
-// lookups touch one slot and nothing else, even with many thousands of matches.
+// buffer; a slot holds a word's first 8 bytes, so most lookups touch one
+// slot and nothing else. Short words wait in a small queue while their slots
+// are fetched from memory, so that the lookups of several words overlap; they
+// are put in the table in the order they came.
 class MatchSet
 {
 public:
-    MatchSet() : slots_(1024) {}
+    explicit MatchSet(YieldThrottle &throttle) : slots_(1024), throttle_(throttle) {}
 
-    // Short words wait in a small queue while their slots are fetched from
-    // memory, so that the lookups of several words overlap; they are put in
-    // the table in the order they came.
     void insert(std::string_view w)
     {
         if (w.size() > 16) {
             flush();
-            insertNow(w, keyOf(w), hashOf(keyOf(w), w));
+            insertNow(w, hashOf(w));
             return;
         }
         Waiting &q = queue_[queued_ % kQueue];
         if (queued_ >= kQueue)
             insertWaiting(q);
-        q.key = keyOf(w);
+        std::memcpy(q.bytes, w.data(), w.size());
         q.len = static_cast<uint32_t>(w.size());
-        q.hash = hashOf(q.key, w);
+        q.hash = hashOf(w);
         __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
         ++queued_;
     }
 
-    void flush()
-    {
-        const size_t n = std::min(queued_, kQueue);
-        for (size_t k = queued_ - n; k < queued_; ++k)
-            insertWaiting(queue_[k % kQueue]);
-        queued_ = 0;
-    }
-
-private:
-    struct Key
-    {
-        uint64_t k0 = 0, k1 = 0;
-    };
-    struct Waiting
-    {
-        Key key;
-        uint32_t len = 0;
-        uint64_t hash = 0;
-    };
-    static constexpr size_t kQueue = 16;
-
-    void insertWaiting(const Waiting &q)
-    {
-        char bytes[16];
-        std::memcpy(bytes, &q.key.k0, 8);
-        std::memcpy(bytes + 8, &q.key.k1, 8);
-        insertNow(std::string_view(bytes, q.len), q.key, q.hash);
-    }
-
-    void insertNow(std::string_view w, const Key &k, uint64_t hash)
-    {
-        const size_t mask = slots_.size() - 1;
-        size_t i = hash & mask;
-        for (;; i = (i + 1) & mask) {
-            const Slot &s = slots_[i];
-            if (s.id == 0)
-                break;
-            if (s.k0 == k.k0 && s.k1 == k.k1 && s.len == w.size()
-                && (w.size() <= 16 || std::memcmp(word(s.id - 1).data() + 16, w.data() + 16, w.size() - 16) == 0))
-                return;
-        }
-        arena_.append(w);
-        ends_.push_back(arena_.size());
-        slots_[i] = Slot{k.k0, k.k1, static_cast<uint32_t>(w.size()), static_cast<uint32_t>(ends_.size())};
-        if (ends_.size() * 2 > slots_.size())
-            grow();
-    }
-
-public:
     // The words in the order first met; they already sit in that order.
     MatchList take()
     {
@@ -282,29 +231,70 @@ public:
 private:
     struct Slot
     {
-        uint64_t k0 = 0, k1 = 0;
-        uint32_t len = 0;
-        uint32_t id = 0; // 1 + the word's place in the order met; 0: empty
+        uint64_t head = 0; // the word's first 8 bytes
+        uint32_t id = 0;   // 1 + the word's place in the order met; 0: empty
+        uint16_t len = 0;
+        uint16_t tag = 0;  // more bits of the hash, for longer words
     };
-
-    static Key keyOf(std::string_view w)
+    struct Waiting
     {
-        Key k;
-        std::memcpy(&k.k0, w.data(), std::min<size_t>(w.size(), 8));
-        if (w.size() > 8)
-            std::memcpy(&k.k1, w.data() + 8, std::min<size_t>(w.size() - 8, 8));
-        return k;
+        char bytes[16];
+        uint32_t len = 0;
+        uint64_t hash = 0;
+    };
+    static constexpr size_t kQueue = 16;
+
+    static uint64_t headOf(std::string_view w)
+    {
+        uint64_t h = 0;
+        std::memcpy(&h, w.data(), std::min<size_t>(w.size(), 8));
+        return h;
     }
 
-    static uint64_t hashOf(const Key &k, std::string_view w)
+    static uint64_t hashOf(std::string_view w)
     {
-        uint64_t h = k.k0 * 0x9E3779B97F4A7C15u ^ (k.k1 + w.size()) * 0xC2B2AE3D27D4EB4Fu;
+        uint64_t k1 = 0;
+        if (w.size() > 8)
+            std::memcpy(&k1, w.data() + 8, std::min<size_t>(w.size() - 8, 8));
+        uint64_t h = headOf(w) * 0x9E3779B97F4A7C15u ^ (k1 + w.size()) * 0xC2B2AE3D27D4EB4Fu;
         if (w.size() > 16)
             h ^= std::hash<std::string_view>{}(w.substr(16));
         h ^= h >> 31;
         h *= 0xBF58476D1CE4E5B9u;
         h ^= h >> 29;
         return h;
+    }
+
+    void flush()
+    {
+        const size_t n = std::min(queued_, kQueue);
+        for (size_t k = queued_ - n; k < queued_; ++k)
+            insertWaiting(queue_[k % kQueue]);
+        queued_ = 0;
+    }
+
+    void insertWaiting(const Waiting &q) { insertNow(std::string_view(q.bytes, q.len), q.hash); }
+
+    void insertNow(std::string_view w, uint64_t hash)
+    {
+        const uint64_t head = headOf(w);
+        const uint16_t tag = static_cast<uint16_t>(hash >> 48);
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        for (;; i = (i + 1) & mask) {
+            const Slot &s = slots_[i];
+            if (s.id == 0)
+                break;
+            if (s.head == head && s.len == w.size()
+                && (w.size() <= 8
+                    || (s.tag == tag && std::memcmp(word(s.id - 1).data() + 8, w.data() + 8, w.size() - 8) == 0)))
+                return;
+        }
+        arena_.append(w);
+        ends_.push_back(arena_.size());
+        slots_[i] = Slot{head, static_cast<uint32_t>(ends_.size()), static_cast<uint16_t>(w.size()), tag};
+        if (ends_.size() * 4 > slots_.size() * 3)
+            grow();
     }
 
     std::string_view word(size_t i) const
@@ -319,9 +309,11 @@ private:
         old.swap(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot &s : old) {
+            // Millions of matches take a while to move: the window keeps its turns.
+            throttle_.tick();
             if (s.id == 0)
                 continue;
-            size_t i = hashOf(Key{s.k0, s.k1}, word(s.id - 1)) & mask;
+            size_t i = hashOf(word(s.id - 1)) & mask;
             while (slots_[i].id != 0)
                 i = (i + 1) & mask;
             slots_[i] = s;
@@ -333,6 +325,7 @@ private:
     std::vector<uint64_t> ends_;
     Waiting queue_[kQueue];
     size_t queued_ = 0;
+    YieldThrottle &throttle_;
 };
 
 // Where the blanks and control characters after a word lead: to the line's end
@@ -351,7 +344,7 @@ public:
     // `midLine`: the bytes start after a word of a line rather than at a line start.
     Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, bool midLine = false)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
-          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), realSeen_(midLine),
+          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), found_(throttle), realSeen_(midLine),
           atStart_(!midLine), cap_(chunkSize), buf_(new unsigned char[cap_ + 64])
     {
     }
@@ -1017,19 +1010,8 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
             continue;
         if (first.ended)
             return std::move(first.out);
-        std::unordered_set<std::string_view> seen;
-        seen.reserve(first.out.size());
-        for (size_t i = 0; i < first.out.size(); ++i)
-            seen.insert(first.out[i]);
-        // The views point into first.out: nothing may be added to it while they are used.
-        MatchList fresh;
-        for (size_t i = 0; i < rest.out.size(); ++i) {
-            if (!seen.contains(rest.out[i]))
-                fresh.push_back(rest.out[i]);
-        }
-        seen.clear();
-        for (size_t i = 0; i < fresh.size(); ++i)
-            first.out.push_back(fresh[i]);
+        // Repeats between the halves are left to the sort, which drops them anyway.
+        first.out.append(std::move(rest.out));
         return std::move(first.out);
     }
     return {};

@@ -12,7 +12,9 @@
 namespace quorvella {
 
 // Every word of the file that the matcher accepts, lowercased and in UTF-8, in
-// file order; a word that repeats an earlier one exactly is left out. Words are
+// file order; a word that repeats an earlier one exactly is left out (but for
+// repeats between the halves of a large file read by two threads, which the
+// sort drops). Words are
 // read exactly as ExtractWords would give them from the file's lowercased
 // lines, but without building the lines and words: the bytes are streamed
 // through a fixed buffer and classified in blocks, and only a word whose length
