@@ -305,7 +305,11 @@ private:
 
     void grow()
     {
-        std::vector<Slot> old(slots_.size() * 2);
+        // Zeroing a table of millions of slots takes a while: in steps, with the window's turns between.
+        std::vector<Slot> old;
+        old.reserve(slots_.size() * 2);
+        for (size_t step = size_t(1) << 20; old.size() < old.capacity(); throttle_.check())
+            old.resize(std::min(old.capacity(), old.size() + step));
         old.swap(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot &s : old) {
@@ -1011,7 +1015,11 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
         if (first.ended)
             return std::move(first.out);
         // Repeats between the halves are left to the sort, which drops them anyway.
-        first.out.append(std::move(rest.out));
+        // Millions of words take a while to join: the window keeps its turns meanwhile.
+        auto joined = std::async(std::launch::async, [&first, &rest] { first.out.append(std::move(rest.out)); });
+        while (joined.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
+            throttle.yieldNow();
+        joined.get();
         return std::move(first.out);
     }
     return {};

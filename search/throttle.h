@@ -13,7 +13,7 @@ class YieldThrottle
 {
 public:
     using Clock = std::chrono::steady_clock;
-    static constexpr Clock::duration kInterval = std::chrono::milliseconds(10);
+    static constexpr Clock::duration kInterval = std::chrono::milliseconds(5);
     static constexpr uint32_t kTicksPerClockRead = 256;
 
     explicit YieldThrottle(std::function<void()> yield)
