@@ -23,21 +23,45 @@ export LC_ALL=C.UTF-8
 
 peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
 mean() { hyperfine -N -w 3 -r "${RUNS:-20}" --export-json "$data/h.json" "$@" >/dev/null 2>&1
-         python3 -c "import json;print(' '.join('%.1f'%(r['mean']*1000) for r in json.load(open('$data/h.json'))['results']))"; }
+         python3 -c "import json;print(' '.join('%.1f'%(r['median']*1000) for r in json.load(open('$data/h.json'))['results']))"; }
+
+# The lists people use, each about 100 MB (one line of 200 MB for the last):
+# plain English, French with accents (UTF-8), English with a tab before every
+# word, and English words on one line separated by spaces.
+french=$data/french-100mb.txt
+tabs=$data/tabs-100mb.txt
+line=$data/line-200mb.txt
+[[ -s $french ]] || { while [[ $(stat -c %s "$french" 2>/dev/null || echo 0) -lt 100000000 ]]; do cat /usr/share/dict/french >> "$french"; done; }
+[[ -s $tabs ]] || sed 's/^/\t/' "$big" > "$tabs"
+[[ -s $line ]] || awk -v seed=2 'BEGIN{srand(seed)} {w[NR]=$0} END{n=0; while (n < 200000000) {x=w[int(rand()*NR)+1]; printf "%s ", x; n+=length(x)+1} printf "\n"}' "$insane" > "$line"
+# Shapes that once cost memory: 1 GiB of zero bytes (sparse), and 600 MB of words on one line.
+zeros=$data/zeros-1g.txt
+long=$data/line-600mb.txt
+[[ -s $zeros ]] || truncate -s 1G "$zeros"
+[[ -s $long ]] || { for _ in 1 2 3; do cat "$line"; done > "$long"; }
+
+# One row: both commands in one hyperfine run, medians; then the search's peak memory.
+row() {
+  local file=$1 pattern=$2 twc tsearch mem
+  read -r twc tsearch < <(mean "wc -l $file" "$bench $file $pattern")
+  mem=$(peak "$bench" "$file" "$pattern")
+  printf '%-28s %-10s %9s %10s %7s %8s\n' "$(basename "$file")" "$pattern" "$twc" "$tsearch" \
+    "$(python3 -c "print('%.2f'%($tsearch/$twc))")" "$(python3 -c "print('%.1f'%($mem/1024))")"
+}
 
 echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/{print $2}') GiB"
-for file in "$insane" "$big"; do
-  size=$(stat -c %s "$file")
-  echo
-  echo "file: $file ($((size / 1000000)) MB, $(wc -l < "$file") lines)"
-  printf '%-12s %10s %10s %8s %12s\n' pattern "wc -l ms" "search ms" ratio "peak MB"
-  for pattern in listen '????????' zerosd??; do
-    read -r twc tsearch < <(mean "wc -l $file" "$bench $file $pattern")
-    mem=$(peak "$bench" "$file" "$pattern")
-    printf '%-12s %10s %10s %8s %12s\n' "$pattern" "$twc" "$tsearch" \
-      "$(python3 -c "print('%.2f'%($tsearch/$twc))")" "$(python3 -c "print('%.1f'%($mem/1024))")"
-  done
-done
+echo
+printf '%-28s %-10s %9s %10s %7s %8s\n' file pattern "wc -l ms" "search ms" ratio "peak MB"
+row "$insane" listen
+row "$insane" '????????'
+row "$big" listen
+row "$big" '????????'
+row "$big" 'zerosd??'
+row "$french" crâne
+row "$tabs" listen
+row "$line" listen
+row "$zeros" listen
+RUNS=5 row "$long" listen
 
 echo
 echo "literal routines (the search as first written: whole file in memory, every line"
