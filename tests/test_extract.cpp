@@ -15,6 +15,11 @@ struct ExtractCase
     TextList words;
 };
 
+void PrintTo(const ExtractCase &c, std::ostream *os)
+{
+    *os << '"' << quorvella::test::utf8(c.line) << '"';
+}
+
 class ExtractWordsCases : public ::testing::TestWithParam<ExtractCase>
 {
 };
@@ -42,7 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtractCase{U"3.14", {U"314"}},
                       ExtractCase{U"x \ty", {U"x", U"\ty"}},
                       ExtractCase{U"a ,. ;: b", {U"a", U"", U"", U"b"}},
-                      ExtractCase{U"why? (not) \u00e9t\u00e9", {U"why?", U"(not)", U"\u00e9t\u00e9"}}));
+                      ExtractCase{U"why? (not) \u00e9t\u00e9", {U"why?", U"(not)", U"\u00e9t\u00e9"}}),
+    [](const ::testing::TestParamInfo<ExtractCase> &info) { return quorvella::test::caseName(info.index, info.param.line); });
 
 // Random lines over the characters that matter, against the one-edit-at-a-time version.
 TEST(ExtractWordsDifferential, AgreesWithTheLiteralVersion)

@@ -17,6 +17,11 @@ struct LinesCase
     TextList lines;
 };
 
+void PrintTo(const LinesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ReadLines : public ::testing::TestWithParam<LinesCase>
 {
 };

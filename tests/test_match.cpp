@@ -16,6 +16,11 @@ struct MatchCase
     bool matches;
 };
 
+void PrintTo(const MatchCase &c, std::ostream *os)
+{
+    *os << "pattern \"" << quorvella::test::utf8(c.pattern) << "\", word \"" << quorvella::test::utf8(c.word) << '"';
+}
+
 class MatchPatternCases : public ::testing::TestWithParam<MatchCase>
 {
 };
@@ -38,7 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MatchCase{U"a??", U"a\tb", true}, MatchCase{U"?a", U"\ta", true},
                       MatchCase{U"a\t", U"\ta", true}, MatchCase{U"zerosd??", U"iodizers", true},
                       MatchCase{U"zerosd??", U"odorizes", true}, MatchCase{U"\u00e9t\u00e9", U"t\u00e9\u00e9", true},
-                      MatchCase{U"\u20ac?", U"x\u20ac", true}, MatchCase{U"Ab", U"ab", false}));
+                      MatchCase{U"\u20ac?", U"x\u20ac", true}, MatchCase{U"Ab", U"ab", false}),
+    [](const ::testing::TestParamInfo<MatchCase> &info) {
+        return quorvella::test::caseName(info.index, info.param.pattern + U"_" + info.param.word);
+    });
 
 TEST(MatchPatternLimits, LengthsAroundTheEightBitLimit)
 {

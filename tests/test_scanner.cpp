@@ -78,7 +78,8 @@ TEST_P(SearchDifferential, SmallListsAgreeWithTheLiteralSearch)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, SearchDifferential, ::testing::Values("C", "en_US", "fr_FR"));
+INSTANTIATE_TEST_SUITE_P(Locales, SearchDifferential, ::testing::Values("C", "en_US", "fr_FR"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // Large enough to be read in several buffers and by two threads at once.
 TEST(SearchDifferentialLarge, BigListsAgreeWithTheLiteralSearch)

@@ -85,6 +85,11 @@ struct ResultCase
     QStringList results;
 };
 
+void PrintTo(const ResultCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class SearchResults : public ::testing::TestWithParam<ResultCase>
 {
 };
@@ -143,6 +148,11 @@ struct RepeatCase
     QString typed;
     QStringList results; // in any order
 };
+
+void PrintTo(const RepeatCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class Repeats : public ::testing::TestWithParam<std::tuple<const char *, RepeatCase>>
 {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <cctype>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -14,6 +15,15 @@ inline Text T(std::u32string_view s) { return Text(s); }
 
 // Lowercased UTF-8 of a text, for readable failure messages.
 inline std::string utf8(const Text &t) { return toQString(t).toStdString(); }
+
+// A test name made of a case's text: letters and digits kept, the rest '_'.
+inline std::string caseName(size_t index, std::u32string_view text)
+{
+    std::string name = "case" + std::to_string(index) + "_";
+    for (char32_t c : text.substr(0, 24))
+        name += (c < 128 && std::isalnum(static_cast<int>(c))) ? static_cast<char>(c) : '_';
+    return name;
+}
 
 class TempFiles
 {
