@@ -111,38 +111,52 @@ inline Masks classify(const unsigned char *q, bool utf8) { return classifyScalar
 
 #if QUORVELLA_AVX2_SCAN
 // The same in two 32-byte halves, for the loop built for AVX2 processors.
+// The same with one table look-up per half-byte: each byte's classes are the
+// bits both its high and its low half allow. A class is a set of bytes that
+// one range of high halves and one range of low halves make up.
+namespace nibble {
+constexpr uint8_t kSpace = 1, kEol = 2, kComma = 4, kColon = 8, kCtl0 = 16, kCtl1 = 32, kCont = 64, kNul = 128;
+// By high half: 0x0_, 0x1_, 0x2_, 0x3_, ..., 0x8_ to 0xB_ continuation bytes.
+constexpr uint8_t kHigh[16] = {kEol | kCtl0 | kNul, kCtl1, kSpace | kComma, kColon, 0, 0, 0, 0,
+                               kCont, kCont, kCont, kCont, 0, 0, 0, 0};
+// By low half: space 0x20, LF 0x0A, CR 0x0D, ',' 0x2C, '.' 0x2E, ':' 0x3A, ';' 0x3B, NUL 0x00.
+constexpr uint8_t kLow[16] = {
+    kSpace | kCtl0 | kCtl1 | kCont | kNul, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont,
+    kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont,
+    kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kEol | kCtl1 | kCont | kColon, kCtl0 | kCtl1 | kCont | kColon,
+    kCtl0 | kCtl1 | kCont | kComma, kEol | kCtl1 | kCont, kCtl0 | kCtl1 | kCont | kComma, kCtl0 | kCtl1 | kCont};
+} // namespace nibble
+
+[[gnu::target("avx2")]] inline uint32_t anyOf(__m256i cls, uint8_t classes)
+{
+    const __m256i hit = _mm256_and_si256(cls, _mm256_set1_epi8(static_cast<char>(classes)));
+    return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+}
+
 [[gnu::target("avx2")]] inline Masks classifyAvx2(const unsigned char *q, bool utf8)
 {
-    const __m256i space = _mm256_set1_epi8(' '), cr = _mm256_set1_epi8('\r'), lf = _mm256_set1_epi8('\n');
-    const __m256i two = _mm256_set1_epi8(2), one = _mm256_set1_epi8(1);
-    const __m256i dot = _mm256_set1_epi8('.'), semi = _mm256_set1_epi8(';');
-    const __m256i c32 = _mm256_set1_epi8(32), minus1 = _mm256_set1_epi8(-1);
-    const __m256i contLimit = _mm256_set1_epi8(static_cast<char>(0xC0));
-    const __m256i contOn = utf8 ? minus1 : _mm256_setzero_si256();
+    using namespace nibble;
+    const __m256i high = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kHigh)));
+    const __m256i low = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(kLow)));
+    const __m256i low4 = _mm256_set1_epi8(0x0F);
+    const uint8_t notCounted = kSpace | kEol | kComma | kColon | (utf8 ? kCont : 0);
     Masks m{0, 0, 0, 0, 0, 0};
-    __m256i v[2], oddAny = _mm256_setzero_si256();
+    __m256i cls[2];
     for (int k = 0; k < 2; ++k) {
-        v[k] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
-        const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], lf));
-        const __m256i sep = _mm256_or_si256(ends, _mm256_cmpeq_epi8(v[k], space));
-        const __m256i punct = _mm256_or_si256(_mm256_cmpeq_epi8(_mm256_or_si256(v[k], two), dot),
-                                              _mm256_cmpeq_epi8(_mm256_or_si256(v[k], one), semi));
-        const __m256i cont = _mm256_and_si256(_mm256_cmpgt_epi8(contLimit, v[k]), contOn);
-        const __m256i notCounted = _mm256_or_si256(_mm256_or_si256(sep, punct), cont);
-        oddAny = _mm256_or_si256(oddAny, _mm256_andnot_si256(sep, _mm256_cmpgt_epi8(c32, v[k])));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
+        cls[k] = _mm256_and_si256(_mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(v, 4), low4)),
+                                  _mm256_shuffle_epi8(low, _mm256_and_si256(v, low4)));
         const unsigned shift = 32 * k;
-        m.sep |= uint64_t(uint32_t(_mm256_movemask_epi8(sep))) << shift;
-        m.cnt |= uint64_t(~uint32_t(_mm256_movemask_epi8(notCounted))) << shift;
+        m.sep |= uint64_t(anyOf(cls[k], kSpace | kEol)) << shift;
+        m.cnt |= uint64_t(~anyOf(cls[k], notCounted)) << shift;
+        m.ctl |= uint64_t(anyOf(cls[k], kCtl0 | kCtl1)) << shift;
+        m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v))) << shift;
     }
-    if (_mm256_movemask_epi8(oddAny)) [[unlikely]] {
+    if (m.ctl | m.high) [[unlikely]] {
         for (int k = 0; k < 2; ++k) {
             const unsigned shift = 32 * k;
-            const __m256i ends = _mm256_or_si256(_mm256_cmpeq_epi8(v[k], cr), _mm256_cmpeq_epi8(v[k], lf));
-            const __m256i below32 = _mm256_and_si256(_mm256_cmpgt_epi8(c32, v[k]), _mm256_cmpgt_epi8(v[k], minus1));
-            m.ctl |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_andnot_si256(ends, below32)))) << shift;
-            m.eol |= uint64_t(uint32_t(_mm256_movemask_epi8(ends))) << shift;
-            m.nul |= uint64_t(uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v[k], _mm256_setzero_si256())))) << shift;
-            m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v[k]))) << shift;
+            m.eol |= uint64_t(anyOf(cls[k], kEol)) << shift;
+            m.nul |= uint64_t(anyOf(cls[k], kNul)) << shift;
         }
     }
     return m;
