@@ -43,6 +43,30 @@ std::vector<std::string> differentWords(size_t count)
     return words;
 }
 
+// A short timer on the window thread fires at every turn of its events; the
+// longest time between two firings is how long the window was held.
+class TurnWatch
+{
+public:
+    TurnWatch()
+    {
+        turn_.setInterval(1);
+        QObject::connect(&turn_, &QTimer::timeout, [this] {
+            longest_ = std::max(longest_, clock_.elapsed() - lastTurn_);
+            lastTurn_ = clock_.elapsed();
+        });
+        clock_.start();
+        turn_.start();
+    }
+    // The longest gap so far, the one still open included.
+    qint64 longest() const { return std::max(longest_, clock_.elapsed() - lastTurn_); }
+
+private:
+    QElapsedTimer clock_;
+    QTimer turn_;
+    qint64 lastTurn_ = 0, longest_ = 0;
+};
+
 class ResultsWindow : public ::testing::Test
 {
 protected:
@@ -87,18 +111,7 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
     TForm1 *f = start();
     f->show();
 
-    // A short timer on the window thread fires at every turn of its events;
-    // the longest time between two firings is how long the window was held.
-    QElapsedTimer clock;
-    qint64 lastTurn = 0, longest = 0;
-    QTimer turn;
-    turn.setInterval(1);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - lastTurn);
-        lastTurn = clock.elapsed();
-    });
-    clock.start();
-    turn.start();
+    TurnWatch watch;
     search("????????");
     // The list places its rows between events: wait until its scroll range
     // reaches the last row.
@@ -106,8 +119,7 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
     const QDeadlineTimer deadline(30000);
     while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())
         QCoreApplication::processEvents();
-    longest = std::max(longest, clock.elapsed() - lastTurn);
-    turn.stop();
+    const qint64 longest = watch.longest();
 
     // Generous for a busy machine: holding the window for the whole sort and
     // layout takes far longer.
@@ -140,23 +152,13 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
         words.push_back(QByteArray::number(static_cast<qulonglong>(i)).rightJustified(8, '0').toStdString());
         order[i] = static_cast<uint32_t>(i);
     }
-    QElapsedTimer clock;
-    qint64 lastTurn = 0, longest = 0;
-    QTimer turn;
-    turn.setInterval(1);
-    QObject::connect(&turn, &QTimer::timeout, [&] {
-        longest = std::max(longest, clock.elapsed() - lastTurn);
-        lastTurn = clock.elapsed();
-    });
-    clock.start();
-    turn.start();
+    TurnWatch watch;
     static_cast<quorvella::SearchWindow *>(f)->setListLines(quorvella::SortedWords(std::move(words), std::move(order)));
     QListView *view = f->ListBox1;
     const QDeadlineTimer deadline(30000);
     while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())
         QCoreApplication::processEvents();
-    longest = std::max(longest, clock.elapsed() - lastTurn);
-    turn.stop();
+    const qint64 longest = watch.longest();
 
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
     // Placing all rows in one pass holds the window several times longer.
