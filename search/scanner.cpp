@@ -1003,9 +1003,8 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
                 return std::move(whole.out);
             continue;
         }
-        // Both halves at once, the second on a helper thread; this thread goes
-        // on yielding to the window while it waits. A NUL in the first half
-        // ends the content, so the second half then stops early.
+        // Both halves at once, the second on a thread of its own. A NUL in
+        // the first half ends the content, so the second half then stops early.
         std::atomic<bool> firstEnded{false};
         auto second = std::async(std::launch::async, [&file, &matcher, enc, split, &firstEnded] {
             YieldThrottle silent({});
@@ -1021,19 +1020,13 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
         }
         if (first.ended || first.invalid)
             firstEnded = true;
-        while (second.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
-            throttle.yieldNow();
         Part rest = second.get();
         if (first.invalid || (!first.ended && rest.invalid))
             continue;
         if (first.ended)
             return std::move(first.out);
         // Repeats between the halves are left to the sort, which drops them anyway.
-        // Millions of words take a while to join: the window keeps its turns meanwhile.
-        auto joined = std::async(std::launch::async, [&first, &rest] { first.out.append(std::move(rest.out)); });
-        while (joined.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
-            throttle.yieldNow();
-        joined.get();
+        first.out.append(std::move(rest.out));
         return std::move(first.out);
     }
     return {};
@@ -1099,13 +1092,26 @@ void readThrough(WordListFile &file, YieldThrottle &throttle)
 
 MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle)
 {
-    if (!matcher.canMatch()) {
-        readThrough(file, throttle);
-        return {};
-    }
-    if (!file.isRegular())
+    if (!file.isRegular()) {
+        if (!matcher.canMatch()) {
+            readThrough(file, throttle);
+            return {};
+        }
         return scanStream(file, matcher, throttle);
-    return scanRegular(file, matcher, throttle);
+    }
+    // A read from a slow disk can take long: files are read on other threads
+    // while this one goes on yielding to the window.
+    auto work = std::async(std::launch::async, [&file, &matcher] {
+        YieldThrottle silent({});
+        if (!matcher.canMatch()) {
+            readThrough(file, silent);
+            return MatchList();
+        }
+        return scanRegular(file, matcher, silent);
+    });
+    while (work.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
+        throttle.yieldNow();
+    return work.get();
 }
 
 } // namespace quorvella

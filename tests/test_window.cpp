@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <sys/stat.h>
 #include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -145,6 +146,23 @@ TEST_F(Window, GoNeedsADictTxtFileNotAFolder)
         TForm1 *f = start();
         EXPECT_FALSE(f->Go->isEnabled()) << "folder: " << folder;
         EXPECT_TRUE(f->wordList().isEmpty());
+        delete form_;
+        form_ = nullptr;
+    }
+}
+
+// Any file that is not a folder counts, a FIFO or a link to a device included.
+TEST_F(Window, DictTxtMayBeAFifoOrADevice)
+{
+    for (const char *kind : {"fifo", "device"}) {
+        QFile::remove("dict.txt");
+        if (std::string(kind) == "fifo")
+            ASSERT_EQ(::mkfifo("dict.txt", 0600), 0);
+        else
+            ASSERT_TRUE(QFile::link("/dev/null", "dict.txt"));
+        TForm1 *f = start();
+        EXPECT_TRUE(f->Go->isEnabled()) << kind;
+        EXPECT_EQ(f->wordList(), "dict.txt") << kind;
         delete form_;
         form_ = nullptr;
     }

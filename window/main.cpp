@@ -185,7 +185,9 @@ void TForm1::FormCreate()
     Go->setToolTip(QStringLiteral("Start"));
     Button1->setToolTip(QStringLiteral("Open a File - Select a dictionary. Format: one word per line"));
 
-    if (QFileInfo(QStringLiteral("dict.txt")).isFile()) {
+    // Any file but a folder: a FIFO or a device is a word list too.
+    const QFileInfo dict(QStringLiteral("dict.txt"));
+    if (dict.exists() && !dict.isDir()) {
         OpenDialog1->setProperty("fileName", QStringLiteral("dict.txt"));
         Go->setEnabled(true);
     }
