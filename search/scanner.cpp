@@ -17,6 +17,7 @@
 // A second build of the block loop for processors with AVX2, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QUORVELLA_AVX2_SCAN 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define QUORVELLA_AVX2_SCAN 0
@@ -169,6 +170,28 @@ bool hasAvx2()
 }
 
 bool useAvx2Scan = hasAvx2();
+
+// Gathering and scattering bits (BMI2) takes a few cycles on Intel processors
+// and on AMD ones from Zen 3 on; earlier AMD processors take hundreds.
+bool hasFastPext()
+{
+    unsigned a, b, c, d;
+    if (!hasAvx2() || !__get_cpuid(0, &a, &b, &c, &d))
+        return false;
+    char vendor[12];
+    std::memcpy(vendor, &b, 4);
+    std::memcpy(vendor + 4, &d, 4);
+    std::memcpy(vendor + 8, &c, 4);
+    const std::string_view v(vendor, 12);
+    if (v == "GenuineIntel")
+        return true;
+    if (v != "AuthenticAMD" || !__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const unsigned family = ((a >> 8) & 0xF) + (((a >> 8) & 0xF) == 0xF ? (a >> 20) & 0xFF : 0);
+    return family >= 0x19;
+}
+
+const bool fastPext = hasFastPext();
 #endif
 
 using MatchList = WordBuffer;
@@ -871,22 +894,26 @@ bool Scanner::utf8Open() const
 #define SCAN_TARGET
 #define SCAN_CLASSIFY classify
 #define SCAN_VALIDATE validatePortable
+#define SCAN_PEXT 0
 #include "scan_blocks.inc"
 #undef SCAN_NAME
 #undef SCAN_TARGET
 #undef SCAN_CLASSIFY
 #undef SCAN_VALIDATE
+#undef SCAN_PEXT
 
 #if QUORVELLA_AVX2_SCAN
 #define SCAN_NAME scanBlocksAvx2
 #define SCAN_TARGET [[gnu::target("arch=x86-64-v3")]]
 #define SCAN_CLASSIFY classifyAvx2
 #define SCAN_VALIDATE validateAvx2
+#define SCAN_PEXT 1
 #include "scan_blocks.inc"
 #undef SCAN_NAME
 #undef SCAN_TARGET
 #undef SCAN_CLASSIFY
 #undef SCAN_VALIDATE
+#undef SCAN_PEXT
 #endif
 
 size_t Scanner::scanBlocks(size_t end)
