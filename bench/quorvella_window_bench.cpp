@@ -44,14 +44,21 @@ bool laidOut(const QListView *view, int rows)
     return view->verticalScrollBar()->maximum() >= rows - perPage - 1;
 }
 
-int live(const QString &file, const QString &pattern)
+// The window takes dict.txt from the folder it starts in: a link to the file
+// in a fresh folder, which lives as long as `dir`.
+void openWindowOn(const QString &file, QTemporaryDir &dir)
 {
-    QTemporaryDir dir;
     QFile::link(file, dir.filePath("dict.txt"));
     QDir::setCurrent(dir.path());
     new TForm1;
     Form1->show();
     QCoreApplication::processEvents();
+}
+
+int live(const QString &file, const QString &pattern)
+{
+    QTemporaryDir dir;
+    openWindowOn(file, dir);
     Form1->Edit1->setText(pattern);
 
     QElapsedTimer clock;
@@ -113,13 +120,8 @@ int main(int argc, char **argv)
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
 
-    // The window takes dict.txt from the folder it starts in.
     QTemporaryDir dir;
-    QFile::link(file, dir.filePath("dict.txt"));
-    QDir::setCurrent(dir.path());
-    new TForm1;
-    Form1->show();
-    QCoreApplication::processEvents();
+    openWindowOn(file, dir);
 
     const quorvella::TextCollator collator;
     std::vector<double> window, core;
