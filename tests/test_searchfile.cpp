@@ -154,10 +154,10 @@ void PrintTo(const RepeatCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Repeats : public ::testing::TestWithParam<std::tuple<const char *, RepeatCase>>
+class Repeats : public ::testing::TestWithParam<std::tuple<std::string, RepeatCase>>
 {
 protected:
-    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(std::get<0>(GetParam())))); }
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromStdString(std::get<0>(GetParam())))); }
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 };
 
@@ -176,7 +176,7 @@ TEST_P(Repeats, EveryDifferentWordListedOnce)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Repeats,
     ::testing::Combine(
-        ::testing::Values("C", "en_US", "ja_JP"),
+        ::testing::Values(std::string("C"), std::string("en_US"), std::string("ja_JP")),
         ::testing::Values(
             RepeatCase{"kana", "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A "
                                "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA\n",
@@ -207,7 +207,7 @@ INSTANTIATE_TEST_SUITE_P(
             RepeatCase{"both_folded", "x\xC5\xBF\xCF\x82 xs\xCF\x82 xs\xCF\x83\n", "???", {"x\xC5\xBF\xCF\x82"}},
             RepeatCase{"case_variants", "Tinsel TINSEL tinsel silent\n", "listen", {"tinsel", "silent"}})),
     [](const auto &info) {
-        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+        return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
     });
 
 // Sorting millions of results runs beside the caller, which keeps yielding.
