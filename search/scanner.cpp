@@ -257,6 +257,8 @@ public:
         ++queued_;
     }
 
+    bool empty() const { return ends_.empty() && queued_ == 0; }
+
     // The words in the order first met; they already sit in that order.
     MatchList take()
     {
@@ -386,7 +388,7 @@ public:
     Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, bool midLine = false)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
           length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), found_(throttle), realSeen_(midLine),
-          atStart_(!midLine), cap_(chunkSize), buf_(new unsigned char[cap_ + 64])
+          atStart_(!midLine), pendB_(throttle), cap_(chunkSize), buf_(new unsigned char[cap_ + 64])
     {
     }
 
@@ -453,7 +455,8 @@ private:
     // pendA_ stands if the line ends first, pendB_ if another word comes.
     std::string pendA_;
     bool hasPendA_ = false;
-    std::vector<std::string> pendB_;
+    MatchSet pendB_; // each word once: a line may hold any number of them
+
 
     // The bytes at hand.
     size_t cap_;
@@ -599,13 +602,13 @@ void Scanner::resolvePending(Ahead a)
         return;
     if (a == Ahead::LineEnd && hasPendA_)
         found_.insert(pendA_);
+    const MatchList b = pendB_.take();
     if (a == Ahead::Word) {
-        for (const std::string &k : pendB_)
-            found_.insert(k);
+        for (size_t i = 0; i < b.size(); ++i)
+            found_.insert(b[i]);
     }
     hasPendA_ = false;
     pendA_.clear();
-    pendB_.clear();
 }
 
 bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
@@ -708,7 +711,7 @@ void Scanner::slowToken(std::string_view tok, size_t sepPos, bool longRun)
             hasPendA_ = true;
         }
         if (b)
-            pendB_.push_back(std::move(keyB));
+            pendB_.insert(keyB);
         break;
     }
 }

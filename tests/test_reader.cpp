@@ -347,6 +347,22 @@ TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
     }
     EXPECT_TRUE(withinMemoryLimit(kHeadroom, [&] { return searchFile(sparse, "listen") == WordSet{"enlist"}; }));
 
+    // Millions of words made of one control character on one line: each waits on
+    // what ends the line, and the same word waits only once.
+    {
+        const QString fifo = makeFifo(files);
+        EXPECT_TRUE(withinMemoryLimit(kHeadroom, [&] {
+            const WordSet got = searchFifo(fifo, "\t", [](int fd) {
+                writeAll(fd, "x\t");
+                const std::string piece = repeat(" \t", 1 << 16);
+                for (int i = 0; i < 64; ++i)
+                    writeAll(fd, piece);
+                writeAll(fd, "\n");
+            });
+            return got.empty();
+        }));
+    }
+
     // 600 MB through a FIFO: one line of words, then one word of 300 MB.
     for (const bool oneWord : {false, true}) {
         const QString fifo = makeFifo(files);
