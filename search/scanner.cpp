@@ -384,11 +384,14 @@ class Scanner
 {
 public:
     // The matcher is copied: it keeps scratch space, and each thread needs its own.
-    // `midLine`: the bytes start after a word of a line rather than at a line start.
-    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, bool midLine = false)
+    // Where the bytes start: at the content's start, where a byte-order mark
+    // may stand; at a line start further on; or after a word of a line.
+    enum class From { ContentStart, LineStart, MidLine };
+    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, From from = From::ContentStart)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
-          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), found_(throttle), realSeen_(midLine),
-          atStart_(!midLine), pendB_(throttle), cap_(chunkSize), buf_(new unsigned char[cap_ + 64])
+          length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), found_(throttle),
+          realSeen_(from == From::MidLine), atStart_(from == From::ContentStart), pendB_(throttle), cap_(chunkSize),
+          buf_(new unsigned char[cap_ + 64])
     {
     }
 
@@ -427,6 +430,7 @@ private:
     void resolvePending(Ahead a);
     void startToken(size_t from, size_t to);
     void appendToken(const unsigned char *q, size_t n);
+    void outlineToken();
     void finishToken(size_t tokEnd);
     size_t counted(std::string_view bytes) const;
 
@@ -740,9 +744,25 @@ void Scanner::appendToken(const unsigned char *q, size_t n)
         }
         return;
     }
-    tok_.append(reinterpret_cast<const char *>(q), n);
-    if (tok_.size() <= kTokenKeep)
-        return;
+    // Removed punctuation counts for nothing, so a run of it is kept as one
+    // mark: that still shields control characters before it from trimming,
+    // and the outline below then only sees characters that count.
+    for (size_t i = 0; i < n; ++i) {
+        if (isRemovedPunctuationByte(q[i]) && !tok_.empty() && isRemovedPunctuationByte(static_cast<unsigned char>(tok_.back())))
+            continue;
+        tok_.push_back(static_cast<char>(q[i]));
+        if (tok_.size() > kTokenKeep) {
+            outlineToken();
+            if (!tokDead_ && tokLongRun_)
+                appendToken(q + i + 1, n - i - 1);
+            return;
+        }
+    }
+}
+
+// The word in progress has grown past what is kept of it.
+void Scanner::outlineToken()
+{
     size_t k = 0;
     while (k < tok_.size() && static_cast<unsigned char>(tok_[tok_.size() - 1 - k]) < 32)
         ++k;
@@ -977,7 +997,9 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
                uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop)
 {
     Part part;
-    Scanner scanner(matcher, throttle, enc, midLine);
+    // Only the content's start may hold a byte-order mark; further on those bytes are a character.
+    Scanner scanner(matcher, throttle, enc,
+                    from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart);
     uint64_t offset = from;
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))

@@ -28,6 +28,30 @@ namespace {
 
 using WordSet = std::set<std::string>;
 
+// UTF-8 of a text, every character kept (a U+FEFF at the start included).
+std::string utf8Of(const Text &t)
+{
+    std::string out;
+    for (char32_t c : t) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
 // Every different word the literal routines find, as lowercased UTF-8.
 WordSet literalMatches(std::string_view content, const QString &typed)
 {
@@ -43,7 +67,7 @@ WordSet literalMatches(std::string_view content, const QString &typed)
     WordSet out;
     for (const Text &w : words) {
         if (!reference::MatchPattern(w, pattern).empty())
-            out.insert(toQString(w).toStdString());
+            out.insert(utf8Of(w));
     }
     return out;
 }
@@ -146,6 +170,12 @@ std::vector<Shape> shapes()
         {"Western", repeat("caf\xE9 \xE9t\xE9 ", 400), {"\xC3\xA9t\xC3\xA9", "caf?"}},
         {"BomThenWords", "\xEF\xBB\xBFlisten\nsilent", {"listen"}},
         {"CrOnly", repeat("listen\rsilent\r", 200), {"listen"}},
+        // Removed punctuation counts for nothing, however much of it a word carries.
+        {"LongPunctuationRuns",
+         std::string(4200, '.') + "ab\n" + std::string(4097, '.') + "ab x\n" + "ab\x01" + std::string(5000, '.') + " x\n"
+             + "cd\x01" + std::string(5000, ',') + "\n" + std::string(5000, ';') + "\x01" "ef" + std::string(5000, ':') + "\n",
+         {"ab", "ab\x01", "cd\x01", "\x01" "ef", "??", "???"}},
+        {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
 }
 
@@ -448,6 +478,28 @@ TEST(ReaderLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
     TempFiles files;
     for (const char *p : {"ki", "?i", "k?"})
         expectSameAsLiteral("\xC4\xB0K \xE2\x84\xAAI Ki \xC4\xB0\xE2\x84\xAA\n", p, files);
+}
+
+} // namespace
+
+namespace {
+
+// A large file is read in two halves; when the second starts at a line that
+// begins with the bytes of a byte-order mark, they are a character there.
+TEST(ReaderHalves, SecondHalfKeepsAByteOrderMarkCharacter)
+{
+    // The middle falls in a long word, so the halves meet at the line end after it.
+    const std::string head = repeat("listen\n", 300000) + std::string(100000, 'y');
+    const size_t middle = head.size() - 50000;
+    std::string content = head + "\n\xEF\xBB\xBF" "ab\n";
+    content += repeat("silent\n", (2 * middle - content.size()) / 7 + 1);
+    content.resize(2 * middle + 1, '\n');
+    ASSERT_GT(content.size(), size_t(4) << 20);
+    TempFiles files;
+    const QString path = files.write("list.txt", content);
+    for (const char *p : {"?ab", "ab", "listen"})
+        EXPECT_EQ(searchFile(path, QString::fromUtf8(p)), literalMatches(content, QString::fromUtf8(p))) << p;
+    EXPECT_EQ(searchFile(path, "?ab"), WordSet{"\xEF\xBB\xBF" "ab"});
 }
 
 } // namespace
