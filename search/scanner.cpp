@@ -1070,13 +1070,19 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
             second.wait();
             throw;
         }
-        if (first.ended || first.invalid)
+        if (first.ended || first.invalid) {
+            // The second half is not needed: past a NUL it is not content, and
+            // 8-bit text is read again from the start. What it met, a read
+            // error included, does not count.
             firstEnded = true;
-        Part rest = second.get();
-        if (first.invalid || (!first.ended && rest.invalid))
+            second.wait();
+            if (first.ended)
+                return std::move(first.out);
             continue;
-        if (first.ended)
-            return std::move(first.out);
+        }
+        Part rest = second.get();
+        if (rest.invalid)
+            continue;
         // Repeats between the halves are left to the sort, which drops them anyway.
         first.out.append(std::move(rest.out));
         return std::move(first.out);
@@ -1114,10 +1120,15 @@ MatchList scanStream(WordListFile &file, const PatternMatcher &matcher, YieldThr
     // A stream cannot be read twice: both readings of its bytes run side by side.
     Scanner utf8(matcher, throttle, Encoding::Utf8), western(matcher, throttle, Encoding::Cp1252);
     readStream(file, throttle, [&](const unsigned char *p, size_t n, bool final) {
+        // A NUL ends the content as soon as it comes, whether or not the writer goes on.
+        if (const void *nul = std::memchr(p, 0, n)) {
+            n = static_cast<size_t>(static_cast<const unsigned char *>(nul) - p);
+            final = true;
+        }
         if (!utf8.invalid())
             utf8.push(p, n, final);
         western.push(p, n, final);
-        return !(utf8.invalid() ? western.ended() : utf8.ended());
+        return !final && !(utf8.invalid() ? western.ended() : utf8.ended());
     });
     return utf8.invalid() ? western.matches() : utf8.matches();
 }

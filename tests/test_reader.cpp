@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -311,6 +312,39 @@ TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
     EXPECT_GE(yields, 5);
     ::close(hold[0]);
     ::close(hold[1]);
+}
+
+// The content ends at a NUL as soon as it comes: the writer need not close.
+TEST(ReaderStreams, NulEndsAStreamWhoseWriterStaysOpen)
+{
+    for (const std::string &content : {"listen\n\0"s, "\xEF\xBB\xBFlisten\n\0"s, std::string(70, 'x') + "\nlisten\n\0"s}) {
+        TempFiles files;
+        const QString path = makeFifo(files);
+        WordListFile file(path);
+        int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_TRUE(writeAll(writer, content));
+        // Should the search wait for the writer after all, it lets go so that the test ends.
+        std::atomic<bool> searched = false, gaveUp = false;
+        std::thread failsafe([&] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!searched && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            if (!searched) {
+                gaveUp = true;
+                ::close(writer);
+            }
+        });
+        const PatternMatcher matcher(U"listen");
+        YieldThrottle throttle({});
+        const WordSet got = asSet(findMatches(file, matcher, throttle));
+        searched = true;
+        failsafe.join();
+        EXPECT_FALSE(gaveUp) << "the search waited for the writer to close";
+        EXPECT_EQ(got, WordSet{"listen"});
+        if (!gaveUp)
+            ::close(writer);
+    }
 }
 
 TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
