@@ -1,5 +1,7 @@
 #include "collation.h"
 
+#include "text.h"
+
 #include <QChar>
 #include <QLocale>
 #include <QStringDecoder>
@@ -53,22 +55,7 @@ std::unique_ptr<icu::Collator> openCollator(const QLocale &locale)
 // byte compare and, shifted by one, never writes a zero byte.
 void appendOrdered(std::string &key, uint32_t v)
 {
-    ++v;
-    if (v < 0x80) {
-        key += static_cast<char>(v);
-    } else if (v < 0x800) {
-        key += static_cast<char>(0xC0 | (v >> 6));
-        key += static_cast<char>(0x80 | (v & 0x3F));
-    } else if (v < 0x10000) {
-        key += static_cast<char>(0xE0 | (v >> 12));
-        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        key += static_cast<char>(0x80 | (v & 0x3F));
-    } else {
-        key += static_cast<char>(0xF0 | (v >> 18));
-        key += static_cast<char>(0x80 | ((v >> 12) & 0x3F));
-        key += static_cast<char>(0x80 | ((v >> 6) & 0x3F));
-        key += static_cast<char>(0x80 | (v & 0x3F));
-    }
+    appendUtf8(static_cast<char32_t>(v + 1), key);
 }
 
 // Makes byte strings whose order (a byte compare, shorter first) is the

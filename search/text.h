@@ -17,6 +17,8 @@ char32_t lowerChar(char32_t c);
 Text lowercase(Text text);
 
 Text toText(const QString &s);
+// Appends one character (any value below 2^21) in UTF-8's layout.
+void appendUtf8(char32_t c, std::string &out);
 QString toQString(std::u32string_view t);
 
 // Windows-1252; the bytes that code page leaves undefined map to U+0080..U+009F.
