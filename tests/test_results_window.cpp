@@ -4,6 +4,7 @@
 #include "listmodel.h"
 #include "main.h"
 #include "testutil.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -67,24 +68,13 @@ private:
     qint64 lastTurn_ = 0, longest_ = 0;
 };
 
-class ResultsWindow : public ::testing::Test
+class ResultsWindow : public WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(files_.path("")));
-    }
     void TearDown() override
     {
-        delete form_;
-        QDir::setCurrent(saved_);
+        WindowTest::TearDown();
         QLocale::setDefault(QLocale::c());
-    }
-    TForm1 *start()
-    {
-        form_ = new TForm1;
-        return form_;
     }
     // Runs a search as the Go button does.
     void search(const QString &word)
@@ -92,10 +82,6 @@ protected:
         form_->Edit1->setText(word);
         form_->GoClick();
     }
-
-    TempFiles files_;
-    QString saved_;
-    TForm1 *form_ = nullptr;
 };
 
 TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)

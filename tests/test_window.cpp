@@ -2,6 +2,7 @@
 #include "listmodel.h"
 #include "main.h"
 #include "testutil.h"
+#include "windowtest.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -81,35 +82,15 @@ void typeAndConfirm(QFileDialog *d, const QString &path)
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-// A fresh working folder and window for each test; "dict.txt" is made by the test.
-class Window : public ::testing::Test
+class Window : public WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        saved_ = QDir::currentPath();
-        ASSERT_TRUE(QDir::setCurrent(files_.path("")));
-    }
-    void TearDown() override
-    {
-        delete form_;
-        QDir::setCurrent(saved_);
-    }
-    TForm1 *start()
-    {
-        form_ = new TForm1;
-        return form_;
-    }
     QStringList lines() const { return form_->listModel()->lines(); }
     void typeWord(const QString &w)
     {
         form_->Edit1->clear();
         QTest::keyClicks(form_->Edit1, w);
     }
-
-    TempFiles files_;
-    QString saved_;
-    TForm1 *form_ = nullptr;
 };
 
 TEST_F(Window, StartsWithInformationTextAndDefaultList)
