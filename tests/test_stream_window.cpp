@@ -2,6 +2,7 @@
 // without writing must not keep the window from closing.
 #include "main.h"
 #include "testutil.h"
+#include "windowtest.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,19 +20,18 @@ using namespace quorvella::test;
 
 namespace {
 
-TEST(StreamWindow, ClosingWhileAWriterHoldsAFifoOpenEndsTheSearch)
+using StreamWindow = WindowTest;
+
+TEST_F(StreamWindow, ClosingWhileAWriterHoldsAFifoOpenEndsTheSearch)
 {
-    TempFiles files;
-    const QString saved = QDir::currentPath();
-    ASSERT_TRUE(QDir::setCurrent(files.path("")));
-    const QString fifo = files.path("fifo");
+    const QString fifo = files_.path("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     // This end writes one line and then holds the FIFO open, as a slow producer does.
     int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(writer, 0);
     ASSERT_EQ(::write(writer, "listen\n", 7), 7);
 
-    auto *form = new TForm1;
+    TForm1 *form = start();
     form->show();
     form->OpenDialog1->setProperty("fileName", fifo);
     form->Edit1->setText("listen");
@@ -57,19 +57,8 @@ TEST(StreamWindow, ClosingWhileAWriterHoldsAFifoOpenEndsTheSearch)
     EXPECT_TRUE(askedToClose);
     EXPECT_FALSE(gaveUp) << "the search went on after the window was closed";
     EXPECT_FALSE(form->isVisible());
-    delete form;
     if (writer >= 0)
         ::close(writer);
-    QDir::setCurrent(saved);
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // Headless, also when ctest lists the tests at build time.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
