@@ -1,6 +1,7 @@
 #include "scanner.h"
 
 #include "extract.h"
+#include "mapping.h"
 
 #include <algorithm>
 #include <atomic>
@@ -361,6 +362,9 @@ enum class Ahead { LineEnd, Word, Unknown };
 constexpr size_t kTokenKeep = 4096;
 constexpr size_t kChunk = size_t(1) << 20;
 size_t chunkSize = kChunk;
+// From this many bytes on, a file's part is mapped rather than read.
+constexpr uint64_t kMapThreshold = uint64_t(1) << 20;
+uint64_t mapThreshold = kMapThreshold;
 
 class Scanner
 {
@@ -384,11 +388,15 @@ public:
     void commit(size_t n, bool final);
     // The same for bytes that are elsewhere.
     void push(const unsigned char *p, size_t n, bool final);
+    // The same for bytes that are elsewhere, scanned where they are as far as
+    // whole blocks go; they need stay there only during the call. Not the end.
+    void feed(const unsigned char *p, size_t n);
 
     MatchList matches() { return found_.take(); }
     bool ended() const { return ended_; }
     bool invalid() const { return invalid_; }
 
+    size_t scanPiece(const unsigned char *b, size_t have, bool final);
     size_t scanBlocks(size_t end);
     size_t scanBlocksPortable(size_t end);
 #if QUORVELLA_AVX2_SCAN
@@ -488,10 +496,47 @@ void Scanner::commit(size_t n, bool final)
     }
     if (!final && have_ < 64)
         return;
+    const size_t used = scanPiece(b, have_, final);
+    if (invalid_)
+        return;
+    if (ended_ || final) {
+        have_ = 0;
+        return;
+    }
+    std::memmove(b, b + used, have_ - used);
+    have_ -= used;
+}
+
+void Scanner::feed(const unsigned char *p, size_t n)
+{
+    while (n > 0 && !ended_ && !invalid_) {
+        if (have_ > 0 || atStart_) {
+            // Bytes already waiting in the buffer are made up to a whole block first.
+            const size_t k = std::min(n, 64 - have_ % 64);
+            std::memcpy(space(), p, k);
+            p += k;
+            n -= k;
+            commit(k, false);
+            continue;
+        }
+        const size_t whole = n & ~size_t(63);
+        if (whole == 0) {
+            std::memcpy(space(), p, n);
+            commit(n, false);
+            return;
+        }
+        scanPiece(p, whole, false);
+        p += whole;
+        n -= whole;
+    }
+}
+
+size_t Scanner::scanPiece(const unsigned char *b, size_t have, bool final)
+{
     p_ = b;
-    avail_ = have_;
+    avail_ = have;
     final_ = final;
-    end_ = have_;
+    end_ = have;
     backPos_ = 0;
     backVal_ = realSeen_;
     aheadFrom_ = 1;
@@ -499,22 +544,20 @@ void Scanner::commit(size_t n, bool final)
     if (hasPendA_ || !pendB_.empty())
         resolvePending(aheadFrom(0));
     // A piece is scanned in whole blocks; the rest waits for more bytes unless the content ends.
-    const size_t whole = final ? have_ : have_ & ~size_t(63);
+    const size_t whole = final ? have : have & ~size_t(63);
     const size_t used = scanBlocks(whole);
     if (invalid_)
-        return;
+        return used;
     if (ended_ || final) {
         if (inTok_)
             finishToken(end_);
         resolvePending(Ahead::LineEnd);
         if (utf8_ && utf8Open())
             invalid_ = true;
-        have_ = 0;
-        return;
+        return have;
     }
     realSeen_ = realSeenBefore(used);
-    std::memmove(b, b + used, have_ - used);
-    have_ -= used;
+    return used;
 }
 
 size_t Scanner::counted(std::string_view bytes) const
@@ -951,6 +994,13 @@ size_t setChunkSize(size_t bytes)
     return was;
 }
 
+uint64_t setMapThreshold(uint64_t bytes)
+{
+    const uint64_t was = mapThreshold;
+    mapThreshold = bytes;
+    return was;
+}
+
 MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle)
 {
     if (!matcher.canMatch())
@@ -973,16 +1023,44 @@ struct Part
     bool invalid = false; // not UTF-8 after all
 };
 
-// Scans bytes [from, to) of a regular file through the scanner's own buffer.
+// Scans bytes [from, to) of a regular file. The part the file holds now is
+// mapped and scanned in place where it can be; the rest, and all of it when
+// a mapped page could not be read, is read through the scanner's own buffer.
 // `from` is the content's start, a line start, or just after a word and a space.
 Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc,
-               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop)
+               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop, bool mapped = true)
 {
     Part part;
     // Only the content's start may hold a byte-order mark; further on those bytes are a character.
     Scanner scanner(matcher, throttle, enc,
                     from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart);
+    auto finish = [&] {
+        part.invalid = scanner.invalid();
+        part.ended = scanner.ended();
+        part.out = scanner.matches();
+        return std::move(part);
+    };
     uint64_t offset = from;
+    const uint64_t size = file.size();
+    const uint64_t mapTo = std::min(to, size);
+    if (mapped && mapTo > from && mapTo - from >= mapThreshold) {
+        MappedBytes map(file.fd(), from, static_cast<size_t>(mapTo - from));
+        if (map.data()) {
+            for (size_t pos = 0; pos < map.size() && !scanner.invalid() && !scanner.ended();) {
+                if (stop && stop->load(std::memory_order_relaxed))
+                    return part; // the content ended before this range
+                const size_t n = std::min(chunkSize, map.size() - pos);
+                map.advance(pos, pos + 4 * chunkSize);
+                scanner.feed(map.data() + pos, n);
+                pos += n;
+            }
+            if (map.faulted()) // the file shrank, or a page could not be read: read it as it is now
+                return scanRange(file, matcher, throttle, enc, from, to, midLine, stop, false);
+            if (scanner.invalid() || scanner.ended())
+                return finish();
+            offset = mapTo;
+        }
+    }
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
             return part; // the content ended before this range
@@ -991,12 +1069,8 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
         offset += r;
         const bool final = r == 0 || offset >= to;
         scanner.commit(r, final);
-        if (scanner.invalid() || scanner.ended() || final) {
-            part.invalid = scanner.invalid();
-            part.ended = scanner.ended();
-            part.out = scanner.matches();
-            return part;
-        }
+        if (scanner.invalid() || scanner.ended() || final)
+            return finish();
     }
 }
 

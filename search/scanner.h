@@ -36,4 +36,9 @@ bool setWideScan(bool on);
 // size. For tests, which cut small lists into many pieces.
 size_t setChunkSize(size_t bytes);
 
+// From how many bytes on a file's part is mapped into memory rather than
+// read; returns the former size. For tests, which map small lists too (0)
+// or none (the largest value).
+uint64_t setMapThreshold(uint64_t bytes);
+
 } // namespace quorvella

@@ -87,6 +87,17 @@ private:
     size_t was_;
 };
 
+// Lists mapped into memory (from the first byte on), or all read through the buffer.
+class Mapped
+{
+public:
+    explicit Mapped(bool on) : was_(setMapThreshold(on ? 0 : UINT64_MAX)) {}
+    ~Mapped() { setMapThreshold(was_); }
+
+private:
+    uint64_t was_;
+};
+
 std::string printable(const std::string &s)
 {
     std::string out;
@@ -108,11 +119,13 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
     const WordSet expected = literalMatches(content, typed);
     for (size_t chunk : kChunks) {
         ChunkSize cs(chunk);
-        for (bool wide : {true, false}) {
+        for (int way = 0; way < 4; ++way) {
+            const bool wide = way & 1, mapped = way & 2;
             const bool was = setWideScan(wide);
+            Mapped m(mapped);
             const WordSet got = searchFile(path, typed);
             setWideScan(was);
-            ASSERT_EQ(got, expected) << "chunk " << chunk << ", wide " << wide << ", pattern \""
+            ASSERT_EQ(got, expected) << "chunk " << chunk << ", wide " << wide << ", mapped " << mapped << ", pattern \""
                                      << typed.toStdString() << "\", content \"" << printable(content) << "\"";
         }
     }
