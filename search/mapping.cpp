@@ -46,8 +46,9 @@ void onBusError(int sig, siginfo_t *info, void *context)
     } else if (previousBus.sa_handler != SIG_DFL && previousBus.sa_handler != SIG_IGN) {
         previousBus.sa_handler(sig);
     } else {
-        // The faulting access runs again and ends the program as it would have.
+        // Ends the program as it would have ended.
         ::signal(SIGBUS, SIG_DFL);
+        ::raise(SIGBUS);
     }
 }
 
@@ -100,7 +101,6 @@ MappedBytes::MappedBytes(int fd, uint64_t offset, size_t length)
     data_ = base_ + lead;
     length_ = length;
     released_ = 0;
-    requested_ = 0;
 }
 
 MappedBytes::~MappedBytes()
@@ -120,23 +120,16 @@ bool MappedBytes::faulted() const
     return slot_ >= 0 && regions[slot_].faulted.load(std::memory_order_acquire);
 }
 
-void MappedBytes::advance(size_t upTo, size_t ahead)
+void MappedBytes::release(size_t upTo)
 {
     if (!base_)
         return;
-    const size_t lead = static_cast<size_t>(data_ - base_);
     // Given back in steps of some megabytes: each step interrupts the other threads.
+    const size_t lead = static_cast<size_t>(data_ - base_);
     const size_t done = (lead + std::min(upTo, length_)) & ~(pageSize - 1);
     if (done >= released_ + kReleaseStep) {
         ::madvise(base_ + released_, done - released_, MADV_DONTNEED);
         released_ = done;
-    }
-    const size_t want = std::min(lead + ahead, mapped_);
-    if (want > requested_) {
-        const size_t from = std::max(requested_, released_) & ~(pageSize - 1);
-        if (want > from)
-            ::madvise(base_ + from, want - from, MADV_POPULATE_READ);
-        requested_ = want;
     }
 }
 

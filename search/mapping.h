@@ -23,10 +23,9 @@ public:
     const unsigned char *data() const { return data_; }
     size_t size() const { return length_; }
     bool faulted() const;
-    // Gives back the memory of the pages that lie wholly before `upTo`, and
-    // asks for the pages up to `ahead` to be read in: the mapped bytes then
-    // cost no more memory than the part being looked at.
-    void advance(size_t upTo, size_t ahead);
+    // Gives back the memory of the pages that lie wholly before `upTo`: the
+    // mapped bytes then cost no more memory than the part being looked at.
+    void release(size_t upTo);
 
 private:
     unsigned char *base_ = nullptr; // page-aligned start of the mapping
@@ -34,7 +33,6 @@ private:
     const unsigned char *data_ = nullptr;
     size_t length_ = 0;
     size_t released_ = 0; // bytes of the mapping given back
-    size_t requested_ = 0; // bytes of the mapping asked to be read in
     int slot_ = -1;
 };
 

@@ -1050,7 +1050,7 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
                 if (stop && stop->load(std::memory_order_relaxed))
                     return part; // the content ended before this range
                 const size_t n = std::min(chunkSize, map.size() - pos);
-                map.advance(pos, pos + 4 * chunkSize);
+                map.release(pos);
                 scanner.feed(map.data() + pos, n);
                 pos += n;
             }

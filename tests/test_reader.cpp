@@ -1,5 +1,6 @@
 // The reader against the literal routines on lists of every shape, cut into
 // pieces of many sizes, from regular files and from a FIFO.
+#include "mapping.h"
 #include "reference.h"
 #include "scanner.h"
 #include "testutil.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <random>
 #include <set>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -440,6 +442,88 @@ TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
             return got == (oneWord ? WordSet{"inlets"} : WordSet{"silent", "inlets"});
         })) << "one word: " << oneWord;
     }
+}
+
+// A field of /proc/self/status in KiB, such as "VmRSS:".
+size_t statusKb(const std::string &field)
+{
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(field, 0) == 0)
+            return std::stoul(line.substr(field.size()));
+    }
+    return 0;
+}
+
+// A list read through a memory map costs memory for the part being read, not
+// for the whole file.
+TEST(ReaderMemory, MappedListsGiveBackWhatTheyRead)
+{
+    TempFiles files;
+    const QString path = files.path("big.txt");
+    {
+        std::ofstream out(path.toStdString(), std::ios::binary);
+        const std::string piece = repeat("enlist x\n", 1 << 17);
+        for (size_t written = 0; written < (size_t(96) << 20); written += piece.size())
+            out << piece;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // The peak is counted from here on.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const size_t before = statusKb("VmRSS:");
+        // Each half of the file finds the word once.
+        WordListFile file(path);
+        YieldThrottle throttle({});
+        const WordBuffer words = findMatches(file, PatternMatcher(U"listen"), throttle);
+        bool found = words.size() > 0;
+        for (size_t i = 0; i < words.size(); ++i)
+            found &= words[i] == "enlist";
+        const size_t rise = statusKb("VmHWM:") - before;
+        std::fprintf(stderr, "found %d, peak rose by %zu KiB\n", found, rise);
+        ::_exit(found && rise < (size_t(40) << 10) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// A mapped page the file no longer holds reads as zeros and is noted; a bus
+// error elsewhere still ends the program.
+TEST(ReaderMapping, PagesThatVanishReadAsZerosAndAreNoted)
+{
+    TempFiles files;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const std::string bytes(3 * page + 100, 'x');
+    const QString path = files.write("list.txt", bytes);
+    WordListFile file(path);
+    MappedBytes map(file.fd(), 10, bytes.size() - 10);
+    ASSERT_NE(map.data(), nullptr);
+    ASSERT_EQ(map.size(), bytes.size() - 10);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char *>(map.data()), 3), "xxx");
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(page + 1)), 0);
+    const std::string seen(reinterpret_cast<const char *>(map.data()), map.size());
+    EXPECT_TRUE(map.faulted());
+    EXPECT_EQ(seen, std::string(page + 1 - 10, 'x') + std::string(map.size() - (page + 1 - 10), '\0'));
+}
+
+TEST(ReaderMappingDeathTest, OtherBusErrorsStillEndTheProgram)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TempFiles files;
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const QString path = files.write("list.txt", std::string(2 * page, 'x'));
+    EXPECT_EXIT(
+        {
+            WordListFile file(path);
+            MappedBytes ours(file.fd(), 0, page);
+            void *theirs = ::mmap(nullptr, 2 * page, PROT_READ, MAP_PRIVATE, file.fd(), 0);
+            if (theirs == MAP_FAILED || ::truncate(QFile::encodeName(path).constData(), 0) != 0)
+                ::_exit(0);
+            std::fprintf(stderr, "%d\n", static_cast<const volatile char *>(theirs)[page]);
+            ::_exit(0);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
 }
 
 } // namespace
