@@ -379,6 +379,18 @@ public:
           realSeen_(from == From::MidLine), atStart_(from == From::ContentStart), pendB_(throttle), cap_(chunkSize),
           buf_(new unsigned char[cap_ + 64])
     {
+        if (!matcher.canMatch() || length_ > sizeof lenMask_)
+            return;
+        const Text &pattern = matcher.pattern();
+        const auto any = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), U'?'));
+        const bool ascii = std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c < 128; });
+        if (any == length_)
+            quick_ = Quick::AnyWord;
+        else if (any == 0)
+            quick_ = ascii ? Quick::Sum : Quick::NoAscii;
+        for (char32_t c : pattern)
+            letterSum_ += static_cast<uint32_t>(c | 0x20);
+        std::memset(lenMask_, 0xFF, length_);
     }
 
     // Room for the next bytes of the content; commit() says how many were put there.
@@ -410,6 +422,7 @@ private:
 #endif
     bool utf8Open() const;
     void candidate(size_t tokStart, size_t tokEnd);
+    void candidateSlow(size_t tokStart, size_t tokEnd);
     void controlToken(size_t len, size_t tokStart, size_t tokEnd);
     void slowToken(std::string_view tok, size_t sepPos, bool longRun);
     bool keyIfMatch(std::string_view bytes, std::string &key);
@@ -430,6 +443,14 @@ private:
     const Encoding enc_;
     const size_t length_;
     const uint32_t asciiBits_;
+    // Words of printable ASCII no longer than 16 bytes are judged 16 bytes at
+    // a time: for a pattern of only "?" each is a match; for one without "?"
+    // its letters, each with bit 5 set, must add up to the pattern's (or the
+    // pattern holds a character no such word has).
+    enum class Quick : uint8_t { Off, AnyWord, Sum, NoAscii };
+    Quick quick_ = Quick::Off;
+    uint32_t letterSum_ = 0;
+    alignas(16) unsigned char lenMask_[16] = {};
     MatchSet found_;
     Utf8Checker checker_;
     // The wide loop's UTF-8 state: the last 32 bytes checked, and where they leave a sequence open.
@@ -663,7 +684,45 @@ void Scanner::insertIfMatch(std::string_view bytes)
         found_.insert(key_);
 }
 
-void Scanner::candidate(size_t tokStart, size_t tokEnd)
+inline void Scanner::candidate(size_t tokStart, size_t tokEnd)
+{
+#if defined(__SSE2__)
+    if (quick_ != Quick::Off && tokEnd - tokStart == length_ && tokStart + 16 <= avail_) {
+        const __m128i len = _mm_load_si128(reinterpret_cast<const __m128i *>(lenMask_));
+        const __m128i w = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p_ + tokStart)), len);
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(2)), _mm_set1_epi8('.')),
+                                           _mm_cmpeq_epi8(_mm_or_si128(w, _mm_set1_epi8(1)), _mm_set1_epi8(';')));
+        const __m128i printable =
+            _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8(32)), _mm_cmplt_epi8(w, _mm_set1_epi8(127))));
+        const unsigned all = (1u << length_) - 1;
+        if ((unsigned(_mm_movemask_epi8(printable)) & all) == all) {
+            switch (quick_) {
+            case Quick::NoAscii:
+                return;
+            case Quick::Sum: {
+                const __m128i folded = _mm_or_si128(w, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+                const __m128i sums = _mm_sad_epu8(folded, _mm_setzero_si128());
+                if (unsigned(_mm_cvtsi128_si32(sums)) + unsigned(_mm_extract_epi16(sums, 4)) != letterSum_)
+                    return;
+                break;
+            }
+            case Quick::AnyWord: {
+                const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(w, _mm_set1_epi8('Z' + 1)));
+                alignas(16) char word[16];
+                _mm_store_si128(reinterpret_cast<__m128i *>(word), _mm_add_epi8(w, _mm_and_si128(upper, _mm_set1_epi8(32))));
+                found_.insert(std::string_view(word, length_));
+                return;
+            }
+            case Quick::Off:
+                break;
+            }
+        }
+    }
+#endif
+    candidateSlow(tokStart, tokEnd);
+}
+
+void Scanner::candidateSlow(size_t tokStart, size_t tokEnd)
 {
     // Most words are plain ASCII: with no punctuation the word is the token itself.
     const unsigned char *t = p_ + tokStart;

@@ -171,6 +171,11 @@ std::vector<Shape> shapes()
         {"Western", repeat("caf\xE9 \xE9t\xE9 ", 400), {"\xC3\xA9t\xC3\xA9", "caf?"}},
         {"BomThenWords", "\xEF\xBB\xBFlisten\nsilent", {"listen"}},
         {"CrOnly", repeat("listen\rsilent\r", 200), {"listen"}},
+        // ASCII characters beyond letters and digits, some of which differ from
+        // others only in bit 5, in words of every length up to 17.
+        {"SymbolsAndCapitals",
+         repeat("B@_A b_@a @AB_ ab_@! [AB] {ab} `AB@ ~Q^ Listen LISTEN l1sten 0123456789abcdef 0123456789abcdefg\n", 40),
+         {"a_b@", "[ab]", "{ab}", "????", "listen", "0123456789abcdef", "????????????????", "?????????????????", "~q^"}},
         // Removed punctuation counts for nothing, however much of it a word carries.
         {"LongPunctuationRuns",
          std::string(4200, '.') + "ab\n" + std::string(4097, '.') + "ab x\n" + "ab\x01" + std::string(5000, '.') + " x\n"
