@@ -102,6 +102,13 @@ private:
     {
         const auto *s = reinterpret_cast<const uint8_t *>(word.data());
         const auto length = static_cast<int32_t>(word.size());
+        // Most words are ASCII below DEL: there folding only lowers A to Z, and each unit is one byte.
+        if (std::all_of(s, s + length, [](uint8_t c) { return c < 0x7F; })) {
+            key.resize(word.size());
+            for (int32_t i = 0; i < length; ++i)
+                key[static_cast<size_t>(i)] = static_cast<char>((s[i] >= 'A' && s[i] <= 'Z' ? s[i] + 32 : s[i]) + 1);
+            return;
+        }
         for (int32_t i = 0; i < length;) {
             UChar32 c;
             U8_NEXT(s, i, length, c);

@@ -240,6 +240,22 @@ public:
         ++queued_;
     }
 
+    // The same for a word of at most 16 bytes at `padded`, which holds zeros after it up to 16.
+    void insertPadded(const char *padded, size_t n)
+    {
+        Waiting &q = queue_[queued_ % kQueue];
+        if (queued_ >= kQueue)
+            insertWaiting(q);
+        std::memcpy(q.bytes, padded, sizeof q.bytes);
+        q.len = static_cast<uint32_t>(n);
+        uint64_t head, k1;
+        std::memcpy(&head, padded, 8);
+        std::memcpy(&k1, padded + 8, 8);
+        q.hash = mix(head, k1, n);
+        __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
+        ++queued_;
+    }
+
     bool empty() const { return ends_.empty() && queued_ == 0; }
 
     // The words in the order first met; they already sit in that order.
@@ -278,9 +294,14 @@ private:
         uint64_t k1 = 0;
         if (w.size() > 8)
             std::memcpy(&k1, w.data() + 8, std::min<size_t>(w.size() - 8, 8));
-        uint64_t h = headOf(w) * 0x9E3779B97F4A7C15u ^ (k1 + w.size()) * 0xC2B2AE3D27D4EB4Fu;
-        if (w.size() > 16)
-            h ^= std::hash<std::string_view>{}(w.substr(16));
+        return mix(headOf(w), k1, w.size(), w.size() > 16 ? std::hash<std::string_view>{}(w.substr(16)) : 0);
+    }
+
+    // The hash of a word from its first and second 8 bytes (zeros past its
+    // end), its length, and a hash of any further bytes.
+    static uint64_t mix(uint64_t head, uint64_t k1, size_t size, uint64_t rest = 0)
+    {
+        uint64_t h = (head * 0x9E3779B97F4A7C15u ^ (k1 + size) * 0xC2B2AE3D27D4EB4Fu) ^ rest;
         h ^= h >> 31;
         h *= 0xBF58476D1CE4E5B9u;
         h ^= h >> 29;
@@ -710,7 +731,7 @@ inline void Scanner::candidate(size_t tokStart, size_t tokEnd)
                 const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(w, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(w, _mm_set1_epi8('Z' + 1)));
                 alignas(16) char word[16];
                 _mm_store_si128(reinterpret_cast<__m128i *>(word), _mm_add_epi8(w, _mm_and_si128(upper, _mm_set1_epi8(32))));
-                found_.insert(std::string_view(word, length_));
+                found_.insertPadded(word, length_);
                 return;
             }
             case Quick::Off:
