@@ -163,6 +163,26 @@ bool before(const WordBuffer &words, const Entry &a, const Part &pa, const Entry
     return words[a.word] < words[b.word];
 }
 
+// Orders entries by their heads alone, a byte at a time from the last
+// (a radix sort), which takes far fewer steps than comparing them.
+void sortByHead(std::vector<Entry> &entries)
+{
+    std::vector<Entry> other(entries.size());
+    for (unsigned shift = 0; shift < 64; shift += 8) {
+        size_t count[257] = {};
+        for (const Entry &e : entries)
+            ++count[((e.head >> shift) & 0xFF) + 1];
+        // A byte that is the same in every head orders nothing.
+        if (std::find(count + 1, count + 257, entries.size()) != count + 257)
+            continue;
+        for (size_t b = 1; b < 257; ++b)
+            count[b] += count[b - 1];
+        for (const Entry &e : entries)
+            other[count[(e.head >> shift) & 0xFF]++] = e;
+        entries.swap(other);
+    }
+}
+
 void sortPart(const WordBuffer &words, const uint32_t *first, const uint32_t *last, const icu::Collator *collator,
               Part &part)
 {
@@ -183,8 +203,18 @@ void sortPart(const WordBuffer &words, const uint32_t *first, const uint32_t *la
         }
         part.entries.push_back(e);
     }
-    std::sort(part.entries.begin(), part.entries.end(),
-              [&](const Entry &a, const Entry &b) { return before(words, a, part, b, part); });
+    sortByHead(part.entries);
+    // Then each run of equal heads by the rest of the key and the word.
+    auto &e = part.entries;
+    for (size_t i = 0; i < e.size();) {
+        size_t j = i + 1;
+        while (j < e.size() && e[j].head == e[i].head)
+            ++j;
+        if (j - i > 1)
+            std::sort(e.begin() + static_cast<ptrdiff_t>(i), e.begin() + static_cast<ptrdiff_t>(j),
+                      [&](const Entry &a, const Entry &b) { return before(words, a, part, b, part); });
+        i = j;
+    }
 }
 
 struct FoldHash

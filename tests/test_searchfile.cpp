@@ -8,6 +8,8 @@
 #include <QLocale>
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <set>
 #include <tuple>
 
 using namespace quorvella;
@@ -269,6 +271,35 @@ TEST(SortedUnique, ExactRepeatsAreListedOnce)
     ASSERT_EQ(sorted.size(), size_t(count));
     for (size_t i = 1; i < sorted.size(); ++i)
         ASSERT_LT(sorted[i - 1], sorted[i]) << "at " << i;
+}
+
+// Enough words for two sorting threads, many of them alike in their first
+// eight bytes or shorter than that, in the order the window's list keeps.
+TEST(SortedUnique, ManyWordsInTheCollatorsOrder)
+{
+    const std::vector<std::string> letters = {"a", "b", "\xC3\xA9", "-", "z"};
+    for (const char *locale : {"C", "en_US"}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        const TextCollator collator;
+        std::mt19937 rng(5);
+        WordBuffer words;
+        std::set<std::string> distinct;
+        while (words.size() < 40000) {
+            std::string w = rng() % 2 ? "abab-ab" : "";
+            const size_t n = 1 + rng() % 9;
+            for (size_t i = 0; i < n; ++i)
+                w += letters[rng() % letters.size()];
+            words.push_back(w);
+            distinct.insert(w);
+        }
+        QStringList expected;
+        for (const std::string &w : distinct)
+            expected << QString::fromStdString(w);
+        std::sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
+        EXPECT_EQ(toQStringList(collator.sortedUnique(std::move(words))), expected);
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(YieldThrottleTest, YieldsOnlyAfterTheInterval)
