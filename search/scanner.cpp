@@ -214,14 +214,16 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 }
 
 // The distinct matches in the order first met. Words sit end to end in one
-// buffer; a slot holds a word's first 8 bytes, so most lookups touch one
-// slot and nothing else. Short words wait in a small queue while their slots
-// are fetched from memory, so that the lookups of several words overlap; they
-// are put in the table in the order they came.
+// buffer. A word of up to 8 bytes is its own key: a table of those bytes
+// alone finds it (no word holds a zero byte), so the table is small enough
+// to stay near the processor. A longer word's slot holds its first 8 bytes,
+// so most lookups touch one slot and nothing else. Short words wait in a
+// small queue while their slots are fetched from memory, so that the lookups
+// of several words overlap; they are put in the table in the order they came.
 class MatchSet
 {
 public:
-    explicit MatchSet(YieldThrottle &throttle) : slots_(1024), throttle_(throttle) {}
+    explicit MatchSet(YieldThrottle &throttle) : short_(1024), slots_(1024), throttle_(throttle) {}
 
     void insert(std::string_view w)
     {
@@ -230,14 +232,9 @@ public:
             insertNow(w, hashOf(w));
             return;
         }
-        Waiting &q = queue_[queued_ % kQueue];
-        if (queued_ >= kQueue)
-            insertWaiting(q);
-        std::memcpy(q.bytes, w.data(), w.size());
-        q.len = static_cast<uint32_t>(w.size());
-        q.hash = hashOf(w);
-        __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
-        ++queued_;
+        char padded[16] = {};
+        std::memcpy(padded, w.data(), w.size());
+        insertPadded(padded, w.size());
     }
 
     // The same for a word of at most 16 bytes at `padded`, which holds zeros after it up to 16.
@@ -252,7 +249,10 @@ public:
         std::memcpy(&head, padded, 8);
         std::memcpy(&k1, padded + 8, 8);
         q.hash = mix(head, k1, n);
-        __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
+        if (n <= 8)
+            __builtin_prefetch(&short_[q.hash & (short_.size() - 1)]);
+        else
+            __builtin_prefetch(&slots_[q.hash & (slots_.size() - 1)]);
         ++queued_;
     }
 
@@ -262,7 +262,10 @@ public:
     MatchList take()
     {
         flush();
+        short_.assign(1024, 0);
+        shortCount_ = 0;
         slots_.assign(1024, Slot{});
+        longCount_ = 0;
         return MatchList(std::move(arena_), std::move(ends_));
     }
 
@@ -272,7 +275,7 @@ private:
         uint64_t head = 0; // the word's first 8 bytes
         uint32_t id = 0;   // 1 + the word's place in the order met; 0: empty
         uint16_t len = 0;
-        uint16_t tag = 0;  // more bits of the hash, for longer words
+        uint16_t tag = 0;  // more bits of the hash
     };
     struct Waiting
     {
@@ -308,6 +311,9 @@ private:
         return h;
     }
 
+    // The hash of a word of up to 8 bytes from those bytes alone.
+    static uint64_t shortHash(uint64_t head) { return mix(head, 0, (std::bit_width(head) + 7) / 8); }
+
     void flush()
     {
         const size_t n = std::min(queued_, kQueue);
@@ -321,6 +327,19 @@ private:
     void insertNow(std::string_view w, uint64_t hash)
     {
         const uint64_t head = headOf(w);
+        if (w.size() <= 8) {
+            const size_t mask = short_.size() - 1;
+            size_t i = hash & mask;
+            for (; short_[i] != 0; i = (i + 1) & mask) {
+                if (short_[i] == head)
+                    return;
+            }
+            add(w);
+            short_[i] = head;
+            if (++shortCount_ * 4 > short_.size() * 3)
+                growShort();
+            return;
+        }
         const uint16_t tag = static_cast<uint16_t>(hash >> 48);
         const size_t mask = slots_.size() - 1;
         size_t i = hash & mask;
@@ -328,16 +347,20 @@ private:
             const Slot &s = slots_[i];
             if (s.id == 0)
                 break;
-            if (s.head == head && s.len == w.size()
-                && (w.size() <= 8
-                    || (s.tag == tag && std::memcmp(word(s.id - 1).data() + 8, w.data() + 8, w.size() - 8) == 0)))
+            if (s.head == head && s.len == w.size() && s.tag == tag
+                && std::memcmp(word(s.id - 1).data() + 8, w.data() + 8, w.size() - 8) == 0)
                 return;
         }
+        add(w);
+        slots_[i] = Slot{head, static_cast<uint32_t>(ends_.size()), static_cast<uint16_t>(w.size()), tag};
+        if (++longCount_ * 4 > slots_.size() * 3)
+            growLong();
+    }
+
+    void add(std::string_view w)
+    {
         arena_.append(w);
         ends_.push_back(arena_.size());
-        slots_[i] = Slot{head, static_cast<uint32_t>(ends_.size()), static_cast<uint16_t>(w.size()), tag};
-        if (ends_.size() * 4 > slots_.size() * 3)
-            grow();
     }
 
     std::string_view word(size_t i) const
@@ -346,17 +369,40 @@ private:
         return std::string_view(arena_).substr(from, ends_[i] - from);
     }
 
-    void grow()
+    // A table twice the size, zeroed in steps, with the window's turns between:
+    // zeroing millions of slots takes a while.
+    template <typename T>
+    std::vector<T> doubled(std::vector<T> &table)
     {
-        // Zeroing a table of millions of slots takes a while: in steps, with the window's turns between.
-        std::vector<Slot> old;
-        old.reserve(slots_.size() * 2);
+        std::vector<T> old;
+        old.reserve(table.size() * 2);
         for (size_t step = size_t(1) << 20; old.size() < old.capacity(); throttle_.check())
             old.resize(std::min(old.capacity(), old.size() + step));
-        old.swap(slots_);
+        old.swap(table);
+        return old;
+    }
+
+    void growShort()
+    {
+        const std::vector<uint64_t> old = doubled(short_);
+        const size_t mask = short_.size() - 1;
+        for (uint64_t head : old) {
+            // Millions of matches take a while to move: the window keeps its turns.
+            throttle_.tick();
+            if (head == 0)
+                continue;
+            size_t i = shortHash(head) & mask;
+            while (short_[i] != 0)
+                i = (i + 1) & mask;
+            short_[i] = head;
+        }
+    }
+
+    void growLong()
+    {
+        const std::vector<Slot> old = doubled(slots_);
         const size_t mask = slots_.size() - 1;
         for (const Slot &s : old) {
-            // Millions of matches take a while to move: the window keeps its turns.
             throttle_.tick();
             if (s.id == 0)
                 continue;
@@ -367,7 +413,10 @@ private:
         }
     }
 
-    std::vector<Slot> slots_;
+    std::vector<uint64_t> short_; // words of up to 8 bytes, as those bytes; 0: empty
+    size_t shortCount_ = 0;
+    std::vector<Slot> slots_;     // longer words
+    size_t longCount_ = 0;
     std::string arena_;
     std::vector<uint64_t> ends_;
     Waiting queue_[kQueue];

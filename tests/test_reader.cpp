@@ -149,6 +149,22 @@ std::string repeat(const std::string &s, size_t n)
     return out;
 }
 
+// Thousands of different words of up to 8 bytes, of 9 to 16 and of more, each
+// twice, far apart: the table of words found grows several times over.
+std::string manyDifferentWords()
+{
+    std::string once;
+    for (char a = 'a'; a <= 'z'; ++a) {
+        for (char b = 'a'; b <= 'z'; ++b) {
+            for (char c = 'a'; c <= 'z'; ++c) {
+                const std::string w{a, b, c};
+                once += w + "\n" + w + "xyzwvut " + w + "abcdefghijklmnopq\n";
+            }
+        }
+    }
+    return once + once;
+}
+
 std::vector<Shape> shapes()
 {
     const std::string w255(255, 'a'), w256(256, 'a'), ctl5000(5000, '\x01'), sp5000(5000, ' ');
@@ -181,6 +197,7 @@ std::vector<Shape> shapes()
          std::string(4200, '.') + "ab\n" + std::string(4097, '.') + "ab x\n" + "ab\x01" + std::string(5000, '.') + " x\n"
              + "cd\x01" + std::string(5000, ',') + "\n" + std::string(5000, ';') + "\x01" "ef" + std::string(5000, ':') + "\n",
          {"ab", "ab\x01", "cd\x01", "\x01" "ef", "??", "???"}},
+        {"ManyDifferentWords", manyDifferentWords(), {"???", "??????????", "????????????????????"}},
         {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
 }
