@@ -36,6 +36,16 @@ public:
             ends_.push_back(base + e);
         more = WordBuffer();
     }
+    // Adds the words of another buffer from its `from`th on, after its own.
+    void append(const WordBuffer &more, size_t from)
+    {
+        const uint64_t start = from == 0 ? 0 : more.ends_[from - 1];
+        const uint64_t base = bytes_.size() - start;
+        bytes_.append(more.bytes_, start);
+        ends_.reserve(ends_.size() + more.ends_.size() - from);
+        for (size_t i = from; i < more.ends_.size(); ++i)
+            ends_.push_back(base + more.ends_[i]);
+    }
     void reserve(size_t words, size_t bytes)
     {
         ends_.reserve(words);

@@ -258,6 +258,13 @@ public:
 
     bool empty() const { return ends_.empty() && queued_ == 0; }
 
+    // How many different words it holds.
+    size_t count()
+    {
+        flush();
+        return ends_.size();
+    }
+
     // The words in the order first met; they already sit in that order.
     MatchList take()
     {
@@ -475,6 +482,8 @@ public:
     void feed(const unsigned char *p, size_t n);
 
     MatchList matches() { return found_.take(); }
+    // The words found so far, not yet taken out.
+    MatchSet &found() { return found_; }
     bool ended() const { return ended_; }
     bool invalid() const { return invalid_; }
 
@@ -1148,25 +1157,53 @@ namespace {
 struct Part
 {
     MatchList out;
+    // Instead of `out`, when asked for: the scanner, its words not yet taken.
+    std::unique_ptr<Scanner> scanner;
     bool ended = false;   // a NUL byte ended the content
     bool invalid = false; // not UTF-8 after all
 };
+
+// Joins the words of a file's second half to those of its first, in file
+// order. Words of the second half already found in the first are left out
+// while that pays: when most words repeat, as they do for patterns that
+// match many, the sort then has half the work. When most are new, the rest
+// are joined as they are; the sort drops any repeats itself.
+MatchList joinHalves(MatchSet &first, MatchList &&second)
+{
+    constexpr size_t kTrial = 4096;
+    const size_t before = first.count();
+    size_t i = 0;
+    for (; i < second.size(); ++i) {
+        if (i == kTrial && (first.count() - before) * 2 > kTrial)
+            break;
+        first.insert(second[i]);
+    }
+    MatchList out = first.take();
+    if (i < second.size())
+        out.append(second, i);
+    return out;
+}
 
 // Scans bytes [from, to) of a regular file. The part the file holds now is
 // mapped and scanned in place where it can be; the rest, and all of it when
 // a mapped page could not be read, is read through the scanner's own buffer.
 // `from` is the content's start, a line start, or just after a word and a space.
 Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc,
-               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop, bool mapped = true)
+               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop, bool keepScanner = false,
+               bool mapped = true)
 {
     Part part;
     // Only the content's start may hold a byte-order mark; further on those bytes are a character.
-    Scanner scanner(matcher, throttle, enc,
-                    from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart);
+    auto owned = std::make_unique<Scanner>(
+        matcher, throttle, enc, from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart);
+    Scanner &scanner = *owned;
     auto finish = [&] {
         part.invalid = scanner.invalid();
         part.ended = scanner.ended();
-        part.out = scanner.matches();
+        if (keepScanner)
+            part.scanner = std::move(owned);
+        else
+            part.out = scanner.matches();
         return std::move(part);
     };
     uint64_t offset = from;
@@ -1184,7 +1221,7 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
                 pos += n;
             }
             if (map.faulted()) // the file shrank, or a page could not be read: read it as it is now
-                return scanRange(file, matcher, throttle, enc, from, to, midLine, stop, false);
+                return scanRange(file, matcher, throttle, enc, from, to, midLine, stop, keepScanner, false);
             if (scanner.invalid() || scanner.ended())
                 return finish();
             offset = mapTo;
@@ -1249,7 +1286,7 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
         });
         Part first;
         try {
-            first = scanRange(file, matcher, throttle, enc, 0, split.at, false, nullptr);
+            first = scanRange(file, matcher, throttle, enc, 0, split.at, false, nullptr, true);
         } catch (...) {
             firstEnded = true;
             second.wait();
@@ -1262,15 +1299,13 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
             firstEnded = true;
             second.wait();
             if (first.ended)
-                return std::move(first.out);
+                return first.scanner->matches();
             continue;
         }
         Part rest = second.get();
         if (rest.invalid)
             continue;
-        // Repeats between the halves are left to the sort, which drops them anyway.
-        first.out.append(std::move(rest.out));
-        return std::move(first.out);
+        return joinHalves(first.scanner->found(), std::move(rest.out));
     }
     return {};
 }

@@ -102,6 +102,38 @@ TEST(SearchDifferentialLarge, BigListsAgreeWithTheLiteralSearch)
     expectSameSearch(early, "ab", files);
 }
 
+// Many matches in both halves of a large list. Words of the second half that
+// the first already holds are dropped before the sort; when most of them are
+// new, the rest are joined as they are, and the sort drops the repeats.
+TEST(SearchDifferentialLarge, HalvesWithManyMatchesJoinOnce)
+{
+    // The 10,000 words of four letters from `first` on, one a line.
+    auto words = [](char first, bool capitals) {
+        std::string s;
+        for (int i = 0; i < 10000; ++i) {
+            for (int k = 1000; k > 0; k /= 10)
+                s += static_cast<char>((capitals ? first - 32 : first) + i / k % 10);
+            s += '\n';
+        }
+        return s;
+    };
+    auto times = [](const std::string &s, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += s;
+        return out;
+    };
+    const std::string low = words('a', false), capitals = words('a', true), high = words('k', false);
+    TempFiles files;
+    for (const std::string &second : {times(capitals, 45), times(high, 45), times(high + low, 23)}) {
+        const std::string content = times(low, 45) + second;
+        ASSERT_GT(content.size(), size_t(4) << 20);
+        expectSameSearch(content, "????", files);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 TEST(SearchDifferentialLarge, LineLongerThanTheBuffer)
 {
     TempFiles files;
