@@ -535,6 +535,10 @@ private:
     // The wide loop's UTF-8 state: the last 32 bytes checked, and where they leave a sequence open.
     alignas(32) unsigned char simdPrev_[32] = {};
     alignas(32) unsigned char simdIncomplete_[32] = {};
+    // Where the bytes checked so far end: after a whole character, after the
+    // first byte of a two-byte character, or elsewhere.
+    enum class Utf8Tail : uint8_t { Whole, TwoByteLead, Other };
+    Utf8Tail simdTail_ = Utf8Tail::Whole;
     bool ended_ = false;
     bool invalid_ = false;
 
@@ -1024,6 +1028,12 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
     return _mm256_xor_si256(must23, special);
 }
 
+// One bit per byte of two 32-byte halves: the top bit of each.
+[[gnu::target("avx2")]] inline uint64_t bits(__m256i lo, __m256i hi)
+{
+    return uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+}
+
 // Non-zero where the last bytes of `input` start a sequence that needs more.
 [[gnu::target("avx2")]] inline __m256i incomplete(__m256i input)
 {
@@ -1043,7 +1053,28 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
         if (!_mm256_testz_si256(pending, pending))
             return false;
         _mm256_store_si256(reinterpret_cast<__m256i *>(simdPrev_), _mm256_setzero_si256());
+        simdTail_ = Utf8Tail::Whole;
         return true;
+    }
+    if (realLen == 64 && simdTail_ != Utf8Tail::Other) {
+        // Most text beyond ASCII in Latin scripts is two-byte characters:
+        // well formed when each lead C2 to DF is followed by one continuation
+        // byte and each continuation byte follows such a lead.
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32));
+        // As signed bytes: continuations are -128 to -65, two-byte leads -62 to -33.
+        const __m256i contEnd = _mm256_set1_epi8(-64), leadStart = _mm256_set1_epi8(-63), leadEnd = _mm256_set1_epi8(-32);
+        const uint64_t cont = utf8simd::bits(_mm256_cmpgt_epi8(contEnd, a), _mm256_cmpgt_epi8(contEnd, b));
+        const uint64_t lead = utf8simd::bits(_mm256_and_si256(_mm256_cmpgt_epi8(a, leadStart), _mm256_cmpgt_epi8(leadEnd, a)),
+                                   _mm256_and_si256(_mm256_cmpgt_epi8(b, leadStart), _mm256_cmpgt_epi8(leadEnd, b)));
+        const uint64_t carry = simdTail_ == Utf8Tail::TwoByteLead;
+        if (high == (cont | lead) && cont == ((lead << 1) | carry)) {
+            // The wide check's state, for blocks that need it.
+            _mm256_store_si256(reinterpret_cast<__m256i *>(simdPrev_), b);
+            _mm256_store_si256(reinterpret_cast<__m256i *>(simdIncomplete_), utf8simd::incomplete(b));
+            simdTail_ = lead >> 63 ? Utf8Tail::TwoByteLead : Utf8Tail::Whole;
+            return true;
+        }
     }
     alignas(32) unsigned char cut[64];
     if (realLen < 64) {
@@ -1057,7 +1088,9 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
     const __m256i prev = _mm256_load_si256(reinterpret_cast<const __m256i *>(simdPrev_));
     const __m256i err = _mm256_or_si256(utf8simd::errors(a, prev), utf8simd::errors(b, a));
     _mm256_store_si256(reinterpret_cast<__m256i *>(simdPrev_), b);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(simdIncomplete_), utf8simd::incomplete(b));
+    const __m256i open = utf8simd::incomplete(b);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(simdIncomplete_), open);
+    simdTail_ = _mm256_testz_si256(open, open) ? Utf8Tail::Whole : Utf8Tail::Other;
     return _mm256_testz_si256(err, err);
 }
 #endif

@@ -564,12 +564,16 @@ TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
         "\xFF", "\xFE", "\xF8\x88\x80\x80\x80", "\xE2\x28\xA1",
     };
     TempFiles files;
-    // Sequences left open at every place in a block, before plain ASCII and at the content's end.
-    for (const char *open : {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9"}) {
+    // Sequences left open, or stray continuation bytes, at every place in a
+    // block: before plain ASCII, before more two-byte characters in the same
+    // block or the next, and at the content's end.
+    const std::string ete = "\xC3\xA9t\xC3\xA9";
+    for (const char *open : {"\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9", "\x80", "\xC3\xA9\xA9"}) {
         for (size_t k = 0; k < 70; ++k) {
             // "été" is a word of three characters only if the whole list is UTF-8.
-            const std::string head = "\xC3\xA9t\xC3\xA9\n" + std::string(k, 'a') + open;
-            for (const std::string &content : {head + "\n" + std::string(100, 'a'), head}) {
+            const std::string head = ete + "\n" + std::string(k, 'a') + open;
+            for (const std::string &content : {head + "\n" + std::string(100, 'a'), head, head + ete + std::string(100, 'a'),
+                                               head + std::string(60, 'a') + " " + ete + "\n"}) {
                 ASSERT_EQ(searchFile(files.write("list.txt", content), "???"), literalMatches(content, "???"))
                     << printable(content);
             }
