@@ -164,13 +164,64 @@ constexpr uint8_t kLow[16] = {
     return m;
 }
 
+// A 16-byte table in each lane of a 64-byte vector. (The unmasked broadcast
+// draws a false warning from GCC 12.)
+[[gnu::target("arch=x86-64-v4")]] inline __m512i lanes16(const uint8_t *t)
+{
+    return _mm512_mask_broadcast_i32x4(_mm512_setzero_si512(), 0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
+}
+
+// The same in one 64-byte vector, each class read straight into a mask.
+[[gnu::target("arch=x86-64-v4")]] inline Masks classify512(const unsigned char *q, bool utf8)
+{
+    using namespace nibble;
+    const __m512i high = lanes16(kHigh);
+    const __m512i low = lanes16(kLow);
+    const __m512i low4 = _mm512_set1_epi8(0x0F);
+    const auto notCounted = static_cast<char>(kSpace | kEol | kComma | kColon | (utf8 ? kCont : 0));
+    const __m512i v = _mm512_loadu_si512(q);
+    const __m512i cls = _mm512_and_si512(_mm512_shuffle_epi8(high, _mm512_and_si512(_mm512_srli_epi16(v, 4), low4)),
+                                         _mm512_shuffle_epi8(low, _mm512_and_si512(v, low4)));
+    Masks m{0, 0, 0, 0, 0, 0};
+    m.sep = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kSpace | kEol));
+    m.cnt = ~_mm512_test_epi8_mask(cls, _mm512_set1_epi8(notCounted));
+    m.ctl = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kCtl0 | kCtl1));
+    m.high = _mm512_movepi8_mask(v);
+    if (m.ctl | m.high) [[unlikely]] {
+        m.eol = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kEol));
+        m.nul = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(static_cast<char>(kNul)));
+    }
+    return m;
+}
+
 bool hasAvx2()
 {
     __builtin_cpu_init(); // may run before the library's own start-up code
     return __builtin_cpu_supports("x86-64-v3");
 }
 
-bool useAvx2Scan = hasAvx2();
+bool hasAvx512()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("x86-64-v4");
+}
+#endif
+
+// The best block loop this processor runs.
+ScanBuild bestScanBuild()
+{
+#if QUORVELLA_AVX2_SCAN
+    if (hasAvx512())
+        return ScanBuild::Avx512;
+    if (hasAvx2())
+        return ScanBuild::Avx2;
+#endif
+    return ScanBuild::Portable;
+}
+
+ScanBuild scanBuild = bestScanBuild();
+
+#if QUORVELLA_AVX2_SCAN
 
 // Gathering and scattering bits (BMI2) takes a few cycles on Intel processors
 // and on AMD ones from Zen 3 on; earlier AMD processors take hundreds.
@@ -492,12 +543,14 @@ public:
     size_t scanBlocksPortable(size_t end);
 #if QUORVELLA_AVX2_SCAN
     size_t scanBlocksAvx2(size_t end);
+    size_t scanBlocks512(size_t end);
 #endif
 
 private:
     bool validatePortable(const unsigned char *q, size_t realLen, uint64_t high);
 #if QUORVELLA_AVX2_SCAN
     bool validateAvx2(const unsigned char *q, size_t realLen, uint64_t high);
+    bool validate512(const unsigned char *q, size_t realLen, uint64_t high);
 #endif
     bool utf8Open() const;
     void candidate(size_t tokStart, size_t tokEnd);
@@ -532,9 +585,11 @@ private:
     alignas(16) unsigned char lenMask_[16] = {};
     MatchSet found_;
     Utf8Checker checker_;
-    // The wide loop's UTF-8 state: the last 32 bytes checked, and where they leave a sequence open.
-    alignas(32) unsigned char simdPrev_[32] = {};
-    alignas(32) unsigned char simdIncomplete_[32] = {};
+    // The wide loops' UTF-8 state: the last 32 bytes checked (64 for
+    // AVX-512), and where they leave a sequence open.
+    const ScanBuild build_ = scanBuild;
+    alignas(64) unsigned char simdPrev_[64] = {};
+    alignas(64) unsigned char simdIncomplete_[64] = {};
     // Where the bytes checked so far end: after a whole character, after the
     // first byte of a two-byte character, or elsewhere.
     enum class Utf8Tail : uint8_t { Whole, TwoByteLead, Other };
@@ -994,28 +1049,31 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
     }
 }
 
+// Which malformed pairs the high and low halves of a byte, and the high half
+// of the byte after it, can take part in.
+constexpr uint8_t byte1High[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr uint8_t byte1Low[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+    kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000};
+constexpr uint8_t byte2High[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
+
 // The error bits of 32 bytes following `prev`.
 [[gnu::target("avx2")]] inline __m256i errors(__m256i input, __m256i prev)
 {
-    static constexpr uint8_t byte1High[16] = {
-        kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
-        kTwoConts, kTwoConts, kTwoConts, kTwoConts,
-        kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
-        kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-    static constexpr uint8_t byte1Low[16] = {
-        kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
-        kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
-        kCarry | kTooLarge | kTooLarge1000};
-    static constexpr uint8_t byte2High[16] = {
-        kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-        kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-        kTooShort, kTooShort, kTooShort, kTooShort};
     const __m256i low4 = _mm256_set1_epi8(0x0F);
     const __m256i prev1 = prevBytes(input, prev, 1);
     const __m256i special =
@@ -1032,6 +1090,50 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 [[gnu::target("avx2")]] inline uint64_t bits(__m256i lo, __m256i hi)
 {
     return uint64_t(uint32_t(_mm256_movemask_epi8(lo))) | uint64_t(uint32_t(_mm256_movemask_epi8(hi))) << 32;
+}
+
+// The same for 64 bytes at a time.
+[[gnu::target("arch=x86-64-v4")]] inline __m512i table512(const uint8_t (&t)[16])
+{
+    return lanes16(t);
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512i prevBytes512(__m512i input, __m512i prev, int n)
+{
+    // Each 16-byte lane next to the one before it (the last of `prev` before the first).
+    const __m512i joined = _mm512_permutex2var_epi64(input, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 15, 14), prev);
+    switch (n) {
+    case 1:
+        return _mm512_alignr_epi8(input, joined, 15);
+    case 2:
+        return _mm512_alignr_epi8(input, joined, 14);
+    default:
+        return _mm512_alignr_epi8(input, joined, 13);
+    }
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512i errors512(__m512i input, __m512i prev)
+{
+    const __m512i low4 = _mm512_set1_epi8(0x0F);
+    const __m512i prev1 = prevBytes512(input, prev, 1);
+    const __m512i special = _mm512_and_si512(
+        _mm512_and_si512(_mm512_shuffle_epi8(table512(byte1High), _mm512_and_si512(_mm512_srli_epi16(prev1, 4), low4)),
+                         _mm512_shuffle_epi8(table512(byte1Low), _mm512_and_si512(prev1, low4))),
+        _mm512_shuffle_epi8(table512(byte2High), _mm512_and_si512(_mm512_srli_epi16(input, 4), low4)));
+    const __m512i third = _mm512_subs_epu8(prevBytes512(input, prev, 2), _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m512i fourth = _mm512_subs_epu8(prevBytes512(input, prev, 3), _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m512i must23 = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
+    return _mm512_xor_si512(must23, special);
+}
+
+[[gnu::target("arch=x86-64-v4")]] inline __m512i incomplete512(__m512i input)
+{
+    alignas(64) static constexpr uint8_t limit[64] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0 - 1, 0xE0 - 1, 0xC0 - 1};
+    return _mm512_subs_epu8(input, _mm512_load_si512(limit));
 }
 
 // Non-zero where the last bytes of `input` start a sequence that needs more.
@@ -1095,18 +1197,45 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 }
 #endif
 
+[[gnu::target("arch=x86-64-v4")]] bool Scanner::validate512(const unsigned char *q, size_t realLen, uint64_t high)
+{
+    const __m512i pending = _mm512_load_si512(simdIncomplete_);
+    if (!high) {
+        // ASCII only: fine unless a sequence before it was left open.
+        if (_mm512_test_epi8_mask(pending, pending))
+            return false;
+        _mm512_store_si512(simdPrev_, _mm512_setzero_si512());
+        simdTail_ = Utf8Tail::Whole;
+        return true;
+    }
+    if (realLen == 64 && simdTail_ != Utf8Tail::Other) {
+        // Two-byte characters only, as in validateAvx2.
+        const __m512i v = _mm512_loadu_si512(q);
+        const uint64_t cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));
+        const uint64_t lead = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(-63)) & _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-32));
+        const uint64_t carry = simdTail_ == Utf8Tail::TwoByteLead;
+        if (high == (cont | lead) && cont == ((lead << 1) | carry)) {
+            _mm512_store_si512(simdPrev_, v);
+            _mm512_store_si512(simdIncomplete_, utf8simd::incomplete512(v));
+            simdTail_ = lead >> 63 ? Utf8Tail::TwoByteLead : Utf8Tail::Whole;
+            return true;
+        }
+    }
+    // The content may end inside the block: what follows is not part of it.
+    const __m512i v = _mm512_maskz_loadu_epi8(realLen >= 64 ? ~uint64_t(0) : (uint64_t(1) << realLen) - 1, q);
+    const __m512i err = utf8simd::errors512(v, _mm512_load_si512(simdPrev_));
+    _mm512_store_si512(simdPrev_, v);
+    const __m512i open = utf8simd::incomplete512(v);
+    _mm512_store_si512(simdIncomplete_, open);
+    simdTail_ = _mm512_test_epi8_mask(open, open) ? Utf8Tail::Other : Utf8Tail::Whole;
+    return _mm512_test_epi8_mask(err, err) == 0;
+}
+
 bool Scanner::utf8Open() const
 {
-#if QUORVELLA_AVX2_SCAN
-    if (useAvx2Scan) {
-        for (unsigned char c : simdIncomplete_) {
-            if (c)
-                return true;
-        }
-        return false;
-    }
-#endif
-    return checker_.midSequence();
+    if (build_ == ScanBuild::Portable)
+        return checker_.midSequence();
+    return std::any_of(std::begin(simdIncomplete_), std::end(simdIncomplete_), [](unsigned char c) { return c != 0; });
 }
 
 #define SCAN_NAME scanBlocksPortable
@@ -1133,12 +1262,26 @@ bool Scanner::utf8Open() const
 #undef SCAN_CLASSIFY
 #undef SCAN_VALIDATE
 #undef SCAN_PEXT
+
+#define SCAN_NAME scanBlocks512
+#define SCAN_TARGET [[gnu::target("arch=x86-64-v4")]]
+#define SCAN_CLASSIFY classify512
+#define SCAN_VALIDATE validate512
+#define SCAN_PEXT 1
+#include "scan_blocks.inc"
+#undef SCAN_NAME
+#undef SCAN_TARGET
+#undef SCAN_CLASSIFY
+#undef SCAN_VALIDATE
+#undef SCAN_PEXT
 #endif
 
 size_t Scanner::scanBlocks(size_t end)
 {
 #if QUORVELLA_AVX2_SCAN
-    if (useAvx2Scan)
+    if (build_ == ScanBuild::Avx512)
+        return scanBlocks512(end);
+    if (build_ == ScanBuild::Avx2)
         return scanBlocksAvx2(end);
 #endif
     return scanBlocksPortable(end);
@@ -1146,16 +1289,26 @@ size_t Scanner::scanBlocks(size_t end)
 
 } // namespace
 
-bool setWideScan(bool on)
+ScanBuild setScanBuild(ScanBuild build)
 {
-#if QUORVELLA_AVX2_SCAN
-    const bool was = useAvx2Scan;
-    useAvx2Scan = on && hasAvx2();
+    const ScanBuild was = scanBuild;
+    const std::vector<ScanBuild> runs = scanBuilds();
+    scanBuild = ScanBuild::Portable;
+    for (ScanBuild b : runs) {
+        if (b <= build)
+            scanBuild = b;
+    }
     return was;
-#else
-    (void)on;
-    return false;
-#endif
+}
+
+std::vector<ScanBuild> scanBuilds()
+{
+    std::vector<ScanBuild> out{ScanBuild::Portable};
+    if (bestScanBuild() >= ScanBuild::Avx2)
+        out.push_back(ScanBuild::Avx2);
+    if (bestScanBuild() >= ScanBuild::Avx512)
+        out.push_back(ScanBuild::Avx512);
+    return out;
 }
 
 size_t setChunkSize(size_t bytes)

@@ -27,10 +27,17 @@ WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldT
 // The same over content already in memory (bytes up to the first NUL, or beyond).
 WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
 
-// Chooses between the block loop built for AVX2 processors (used when the
-// processor has it) and the one for any processor; returns the former choice.
-// For tests, which check both against the same reference.
-bool setWideScan(bool on);
+// The builds of the block loop: for any processor, for processors with AVX2,
+// and for those with AVX-512.
+enum class ScanBuild { Portable, Avx2, Avx512 };
+
+// Chooses the block loop: the given build, or the best below it that the
+// processor runs; returns the former choice. For tests, which check each
+// against the same reference.
+ScanBuild setScanBuild(ScanBuild build);
+
+// The builds this processor runs, the plainest first.
+std::vector<ScanBuild> scanBuilds();
 
 // How many bytes a search reads at a time (at least 64); returns the former
 // size. For tests, which cut small lists into many pieces.

@@ -121,14 +121,15 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
     const WordSet expected = literalMatches(content, typed);
     for (size_t chunk : kChunks) {
         ChunkSize cs(chunk);
-        for (int way = 0; way < 4; ++way) {
-            const bool wide = way & 1, mapped = way & 2;
-            const bool was = setWideScan(wide);
-            Mapped m(mapped);
-            const WordSet got = searchFile(path, typed);
-            setWideScan(was);
-            ASSERT_EQ(got, expected) << "chunk " << chunk << ", wide " << wide << ", mapped " << mapped << ", pattern \""
-                                     << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+        for (const ScanBuild build : scanBuilds()) {
+            for (const bool mapped : {false, true}) {
+                const ScanBuild was = setScanBuild(build);
+                Mapped m(mapped);
+                const WordSet got = searchFile(path, typed);
+                setScanBuild(was);
+                ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", mapped " << mapped << ", pattern \""
+                                         << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+            }
         }
     }
 }

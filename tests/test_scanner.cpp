@@ -42,19 +42,18 @@ std::string generate(std::mt19937 &rng, int lines, bool spoil)
     return s;
 }
 
-// Both builds of the block loop (where the processor has the wide one) must
-// agree with the reference.
+// Every build of the block loop the processor runs must agree with the reference.
 void expectSameSearch(const std::string &content, const QString &pattern, const TempFiles &files)
 {
     const QString path = files.write("list.txt", content);
     const TextCollator collator;
     const QStringList expected = reference::search(content, pattern);
-    for (bool wide : {true, false}) {
-        const bool was = setWideScan(wide);
+    for (const ScanBuild build : scanBuilds()) {
+        const ScanBuild was = setScanBuild(build);
         const QStringList got = toQStringList(searchWordList(path, pattern, collator));
-        setWideScan(was);
-        ASSERT_EQ(got, expected) << "wide loop " << wide << ", pattern \"" << pattern.toStdString()
-                                 << "\" content \"" << content << "\"";
+        setScanBuild(was);
+        ASSERT_EQ(got, expected) << "build " << int(build) << ", pattern \"" << pattern.toStdString() << "\" content \""
+                                 << content.substr(0, 2000) << "\"";
     }
 }
 
