@@ -546,7 +546,8 @@ TEST(ReaderMappingDeathTest, OtherBusErrorsStillEndTheProgram)
             std::fprintf(stderr, "%d\n", static_cast<const volatile char *>(theirs)[page]);
             ::_exit(0);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        // Ended by the signal, or by a sanitizer's report of it: not carried on past it.
+        [](int status) { return WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS : WEXITSTATUS(status) != 0; }, "");
 }
 
 } // namespace
