@@ -587,6 +587,7 @@ private:
     Utf8Checker checker_;
     // The wide loops' UTF-8 state: the last 32 bytes checked (64 for
     // AVX-512), and where they leave a sequence open.
+#if QUORVELLA_AVX2_SCAN
     const ScanBuild build_ = scanBuild;
     alignas(64) unsigned char simdPrev_[64] = {};
     alignas(64) unsigned char simdIncomplete_[64] = {};
@@ -594,6 +595,7 @@ private:
     // first byte of a two-byte character, or elsewhere.
     enum class Utf8Tail : uint8_t { Whole, TwoByteLead, Other };
     Utf8Tail simdTail_ = Utf8Tail::Whole;
+#endif
     bool ended_ = false;
     bool invalid_ = false;
 
@@ -1197,6 +1199,7 @@ constexpr uint8_t byte2High[16] = {
 }
 #endif
 
+#if QUORVELLA_AVX2_SCAN
 [[gnu::target("arch=x86-64-v4")]] bool Scanner::validate512(const unsigned char *q, size_t realLen, uint64_t high)
 {
     const __m512i pending = _mm512_load_si512(simdIncomplete_);
@@ -1230,12 +1233,15 @@ constexpr uint8_t byte2High[16] = {
     simdTail_ = _mm512_test_epi8_mask(open, open) ? Utf8Tail::Other : Utf8Tail::Whole;
     return _mm512_test_epi8_mask(err, err) == 0;
 }
+#endif
 
 bool Scanner::utf8Open() const
 {
-    if (build_ == ScanBuild::Portable)
-        return checker_.midSequence();
-    return std::any_of(std::begin(simdIncomplete_), std::end(simdIncomplete_), [](unsigned char c) { return c != 0; });
+#if QUORVELLA_AVX2_SCAN
+    if (build_ != ScanBuild::Portable)
+        return std::any_of(std::begin(simdIncomplete_), std::end(simdIncomplete_), [](unsigned char c) { return c != 0; });
+#endif
+    return checker_.midSequence();
 }
 
 #define SCAN_NAME scanBlocksPortable
