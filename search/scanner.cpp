@@ -512,12 +512,24 @@ public:
         const Text &pattern = matcher.pattern();
         const auto any = static_cast<size_t>(std::count(pattern.begin(), pattern.end(), U'?'));
         const bool ascii = std::all_of(pattern.begin(), pattern.end(), [](char32_t c) { return c < 128; });
+        size_t distinct = 0;
+        for (char32_t c : pattern) {
+            letterSum_ += static_cast<uint32_t>(c | 0x20);
+            const auto folded = static_cast<unsigned char>(c | 0x20);
+            if (c == U'?' || c >= 128 || std::find(letters_, letters_ + letterCount_, folded) != letters_ + letterCount_)
+                continue;
+            ++distinct;
+            if (letterCount_ < sizeof letters_)
+                letters_[letterCount_++] = folded;
+        }
         if (any == length_)
             quick_ = Quick::AnyWord;
+        else if (!ascii)
+            quick_ = Quick::NoAscii;
         else if (any == 0)
-            quick_ = ascii ? Quick::Sum : Quick::NoAscii;
-        for (char32_t c : pattern)
-            letterSum_ += static_cast<uint32_t>(c | 0x20);
+            quick_ = Quick::Sum;
+        else if (distinct <= sizeof letters_)
+            quick_ = Quick::Letters;
         std::memset(lenMask_, 0xFF, length_);
     }
 
@@ -577,11 +589,14 @@ private:
     const uint32_t asciiBits_;
     // Words of printable ASCII no longer than 16 bytes are judged 16 bytes at
     // a time: for a pattern of only "?" each is a match; for one without "?"
-    // its letters, each with bit 5 set, must add up to the pattern's (or the
-    // pattern holds a character no such word has).
-    enum class Quick : uint8_t { Off, AnyWord, Sum, NoAscii };
+    // its letters, each with bit 5 set, must add up to the pattern's; for
+    // others each of the pattern's letters must be there (with bit 5 set on
+    // both sides). No such word matches a pattern with a character beyond ASCII.
+    enum class Quick : uint8_t { Off, AnyWord, Sum, Letters, NoAscii };
     Quick quick_ = Quick::Off;
     uint32_t letterSum_ = 0;
+    unsigned char letters_[8] = {};
+    size_t letterCount_ = 0;
     alignas(16) unsigned char lenMask_[16] = {};
     MatchSet found_;
     Utf8Checker checker_;
@@ -839,6 +854,15 @@ inline void Scanner::candidate(size_t tokStart, size_t tokEnd)
             switch (quick_) {
             case Quick::NoAscii:
                 return;
+            case Quick::Letters: {
+                const __m128i folded = _mm_or_si128(w, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+                for (size_t k = 0; k < letterCount_; ++k) {
+                    const __m128i hit = _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(letters_[k])));
+                    if (!(unsigned(_mm_movemask_epi8(hit)) & all))
+                        return;
+                }
+                break;
+            }
             case Quick::Sum: {
                 const __m128i folded = _mm_or_si128(w, _mm_and_si128(len, _mm_set1_epi8(0x20)));
                 const __m128i sums = _mm_sad_epu8(folded, _mm_setzero_si128());
