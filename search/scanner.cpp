@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-// A second build of the block loop for processors with AVX2, chosen at run time.
+// Builds of the block loop for processors with AVX2 and with AVX-512, chosen at run time.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define QUORVELLA_AVX2_SCAN 1
 #include <cpuid.h>

@@ -14,11 +14,11 @@ namespace quorvella {
 // Every word of the file that the matcher accepts, lowercased and in UTF-8, in
 // file order; a word that repeats an earlier one exactly is left out (but for
 // repeats between the halves of a large file read by two threads, which the
-// sort drops). Words are
-// read exactly as ExtractWords would give them from the file's lowercased
-// lines, but without building the lines and words: the bytes are streamed
-// through a fixed buffer and classified in blocks, and only a word whose length
-// can equal the pattern's is decoded. A stream is read as its bytes come, with
+// sort drops). Words are read exactly as ExtractWords would give them from the
+// file's lowercased lines, but without building the lines and words: the bytes
+// are scanned where a memory map puts them (large files) or streamed through a
+// fixed buffer, classified in blocks, and only a word whose length can equal
+// the pattern's is decoded. A stream is read as its bytes come, with
 // the window getting control while it waits; when the throttle's stop check
 // says so, the reading ends with SearchCancelled. A pattern no word can match
 // still reads the content to its end.
