@@ -1062,17 +1062,11 @@ constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
     return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
 }
 
-[[gnu::target("avx2")]] inline __m256i prevBytes(__m256i input, __m256i prev, int n)
+// Each byte's Nth predecessor, the last bytes of `prev` before the first.
+template <int N>
+[[gnu::target("avx2")]] inline __m256i prevBytes(__m256i input, __m256i prev)
 {
-    const __m256i joined = _mm256_permute2x128_si256(prev, input, 0x21);
-    switch (n) {
-    case 1:
-        return _mm256_alignr_epi8(input, joined, 15);
-    case 2:
-        return _mm256_alignr_epi8(input, joined, 14);
-    default:
-        return _mm256_alignr_epi8(input, joined, 13);
-    }
+    return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
 }
 
 // Which malformed pairs the high and low halves of a byte, and the high half
@@ -1101,13 +1095,13 @@ constexpr uint8_t byte2High[16] = {
 [[gnu::target("avx2")]] inline __m256i errors(__m256i input, __m256i prev)
 {
     const __m256i low4 = _mm256_set1_epi8(0x0F);
-    const __m256i prev1 = prevBytes(input, prev, 1);
+    const __m256i prev1 = prevBytes<1>(input, prev);
     const __m256i special =
         _mm256_and_si256(_mm256_and_si256(_mm256_shuffle_epi8(table(byte1High), _mm256_and_si256(_mm256_srli_epi16(prev1, 4), low4)),
                                           _mm256_shuffle_epi8(table(byte1Low), _mm256_and_si256(prev1, low4))),
                          _mm256_shuffle_epi8(table(byte2High), _mm256_and_si256(_mm256_srli_epi16(input, 4), low4)));
-    const __m256i third = _mm256_subs_epu8(prevBytes(input, prev, 2), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-    const __m256i fourth = _mm256_subs_epu8(prevBytes(input, prev, 3), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m256i third = _mm256_subs_epu8(prevBytes<2>(input, prev), _mm256_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m256i fourth = _mm256_subs_epu8(prevBytes<3>(input, prev), _mm256_set1_epi8(static_cast<char>(0xF0 - 0x80)));
     const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
     return _mm256_xor_si256(must23, special);
 }
@@ -1124,30 +1118,24 @@ constexpr uint8_t byte2High[16] = {
     return lanes16(t);
 }
 
-[[gnu::target("arch=x86-64-v4")]] inline __m512i prevBytes512(__m512i input, __m512i prev, int n)
+template <int N>
+[[gnu::target("arch=x86-64-v4")]] inline __m512i prevBytes512(__m512i input, __m512i prev)
 {
-    // Each 16-byte lane next to the one before it (the last of `prev` before the first).
+    // Each 16-byte lane beside the one before it (the last of `prev` before the first).
     const __m512i joined = _mm512_permutex2var_epi64(input, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 15, 14), prev);
-    switch (n) {
-    case 1:
-        return _mm512_alignr_epi8(input, joined, 15);
-    case 2:
-        return _mm512_alignr_epi8(input, joined, 14);
-    default:
-        return _mm512_alignr_epi8(input, joined, 13);
-    }
+    return _mm512_alignr_epi8(input, joined, 16 - N);
 }
 
 [[gnu::target("arch=x86-64-v4")]] inline __m512i errors512(__m512i input, __m512i prev)
 {
     const __m512i low4 = _mm512_set1_epi8(0x0F);
-    const __m512i prev1 = prevBytes512(input, prev, 1);
+    const __m512i prev1 = prevBytes512<1>(input, prev);
     const __m512i special = _mm512_and_si512(
         _mm512_and_si512(_mm512_shuffle_epi8(table512(byte1High), _mm512_and_si512(_mm512_srli_epi16(prev1, 4), low4)),
                          _mm512_shuffle_epi8(table512(byte1Low), _mm512_and_si512(prev1, low4))),
         _mm512_shuffle_epi8(table512(byte2High), _mm512_and_si512(_mm512_srli_epi16(input, 4), low4)));
-    const __m512i third = _mm512_subs_epu8(prevBytes512(input, prev, 2), _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
-    const __m512i fourth = _mm512_subs_epu8(prevBytes512(input, prev, 3), _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
+    const __m512i third = _mm512_subs_epu8(prevBytes512<2>(input, prev), _mm512_set1_epi8(static_cast<char>(0xE0 - 0x80)));
+    const __m512i fourth = _mm512_subs_epu8(prevBytes512<3>(input, prev), _mm512_set1_epi8(static_cast<char>(0xF0 - 0x80)));
     const __m512i must23 = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
     return _mm512_xor_si512(must23, special);
 }
@@ -1274,11 +1262,6 @@ bool Scanner::utf8Open() const
 #define SCAN_VALIDATE validatePortable
 #define SCAN_PEXT 0
 #include "scan_blocks.inc"
-#undef SCAN_NAME
-#undef SCAN_TARGET
-#undef SCAN_CLASSIFY
-#undef SCAN_VALIDATE
-#undef SCAN_PEXT
 
 #if QUORVELLA_AVX2_SCAN
 #define SCAN_NAME scanBlocksAvx2
@@ -1287,11 +1270,6 @@ bool Scanner::utf8Open() const
 #define SCAN_VALIDATE validateAvx2
 #define SCAN_PEXT 1
 #include "scan_blocks.inc"
-#undef SCAN_NAME
-#undef SCAN_TARGET
-#undef SCAN_CLASSIFY
-#undef SCAN_VALIDATE
-#undef SCAN_PEXT
 
 #define SCAN_NAME scanBlocks512
 #define SCAN_TARGET [[gnu::target("arch=x86-64-v4")]]
@@ -1299,11 +1277,6 @@ bool Scanner::utf8Open() const
 #define SCAN_VALIDATE validate512
 #define SCAN_PEXT 1
 #include "scan_blocks.inc"
-#undef SCAN_NAME
-#undef SCAN_TARGET
-#undef SCAN_CLASSIFY
-#undef SCAN_VALIDATE
-#undef SCAN_PEXT
 #endif
 
 size_t Scanner::scanBlocks(size_t end)
