@@ -35,7 +35,7 @@ struct Masks
     uint64_t cnt;  // bytes that start a character of a word (not separators, not removed punctuation)
     uint64_t ctl;  // control characters other than CR and LF, NUL included
     uint64_t high; // bytes of 128 and above
-    uint64_t eol;  // CR and LF; only filled in where ctl or high is not empty
+    uint64_t eol;  // CR and LF; in the portable build only filled in where ctl or high is not empty
     uint64_t nul;  // NUL bytes; likewise
 };
 
@@ -153,13 +153,11 @@ constexpr uint8_t kLow[16] = {
         m.cnt |= uint64_t(~anyOf(cls[k], notCounted)) << shift;
         m.ctl |= uint64_t(anyOf(cls[k], kCtl0 | kCtl1)) << shift;
         m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v))) << shift;
+        m.eol |= uint64_t(anyOf(cls[k], kEol)) << shift;
     }
     if (m.ctl | m.high) [[unlikely]] {
-        for (int k = 0; k < 2; ++k) {
-            const unsigned shift = 32 * k;
-            m.eol |= uint64_t(anyOf(cls[k], kEol)) << shift;
-            m.nul |= uint64_t(anyOf(cls[k], kNul)) << shift;
-        }
+        for (int k = 0; k < 2; ++k)
+            m.nul |= uint64_t(anyOf(cls[k], kNul)) << (32 * k);
     }
     return m;
 }
@@ -187,10 +185,9 @@ constexpr uint8_t kLow[16] = {
     m.cnt = ~_mm512_test_epi8_mask(cls, _mm512_set1_epi8(notCounted));
     m.ctl = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kCtl0 | kCtl1));
     m.high = _mm512_movepi8_mask(v);
-    if (m.ctl | m.high) [[unlikely]] {
-        m.eol = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kEol));
+    m.eol = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kEol));
+    if (m.ctl | m.high) [[unlikely]]
         m.nul = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(static_cast<char>(kNul)));
-    }
     return m;
 }
 
@@ -1261,6 +1258,7 @@ bool Scanner::utf8Open() const
 #define SCAN_CLASSIFY classify
 #define SCAN_VALIDATE validatePortable
 #define SCAN_PEXT 0
+#define SCAN_LINE_ENDS 0
 #include "scan_blocks.inc"
 
 #if QUORVELLA_AVX2_SCAN
@@ -1269,6 +1267,7 @@ bool Scanner::utf8Open() const
 #define SCAN_CLASSIFY classifyAvx2
 #define SCAN_VALIDATE validateAvx2
 #define SCAN_PEXT 1
+#define SCAN_LINE_ENDS 1
 #include "scan_blocks.inc"
 
 #define SCAN_NAME scanBlocks512
@@ -1276,6 +1275,7 @@ bool Scanner::utf8Open() const
 #define SCAN_CLASSIFY classify512
 #define SCAN_VALIDATE validate512
 #define SCAN_PEXT 1
+#define SCAN_LINE_ENDS 1
 #include "scan_blocks.inc"
 #endif
 
