@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <sys/mman.h>
@@ -34,7 +35,11 @@ void onBusError(int sig, siginfo_t *info, void *context)
             // A page of the file that is gone or unreadable: zeros stand in
             // for it, and the reader is told to read that range again.
             void *page = reinterpret_cast<void *>(at & ~(pageSize - 1));
-            if (::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) != MAP_FAILED) {
+            const int savedErrno = errno;
+            const bool mapped =
+                ::mmap(page, pageSize, PROT_READ, MAP_PRIVATE | MAP_FIXED | MAP_ANONYMOUS, -1, 0) != MAP_FAILED;
+            errno = savedErrno;
+            if (mapped) {
                 r.faulted.store(true, std::memory_order_release);
                 return;
             }
