@@ -19,6 +19,7 @@ Usage: atspi_driver.py COMMAND [ARGS]
   lines LINE...         expects the list items LINE...
 Every wait has a deadline; a failed expectation exits with status 1.
 """
+import os
 import sys
 import time
 
@@ -26,26 +27,9 @@ import pyatspi
 
 DEADLINE = 20.0
 
-INFO_LINES = [
-    "Quorvella by The Quorvella Team",
-    "A search of words in a text file",
-    "combined of all the letters of the entered word.",
-    "",
-    "25 August 2020   Version 1.1",
-    "",
-    "How to use it:",
-    "Open a dictionary file (format: one word per line) and type a word.",
-    "By deafult the program opens dict.txt file located in the program folder.",
-    "",
-    "You can use question marks ? to use them as a mask",
-    "",
-    "Examples:",
-    "zerosd??",
-    "",
-    "Result:",
-    "iodizers",
-    "odorizes",
-]
+# The information text the list shows at start, one item a line; the window tests read it too.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "info_lines.txt"), encoding="utf-8") as f:
+    INFO_LINES = f.read().split("\n")[:-1]
 
 
 def fail(message):

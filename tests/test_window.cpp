@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QLabel>
@@ -31,26 +32,16 @@ using namespace quorvella::test;
 
 namespace {
 
-const QStringList kInfoLines = {
-    "Quorvella by The Quorvella Team",
-    "A search of words in a text file",
-    "combined of all the letters of the entered word.",
-    "",
-    "25 August 2020   Version 1.1",
-    "",
-    "How to use it:",
-    "Open a dictionary file (format: one word per line) and type a word.",
-    "By deafult the program opens dict.txt file located in the program folder.",
-    "",
-    "You can use question marks ? to use them as a mask",
-    "",
-    "Examples:",
-    "zerosd??",
-    "",
-    "Result:",
-    "iodizers",
-    "odorizes",
-};
+// The information text the list shows at start, one item a line.
+QStringList infoLines()
+{
+    QFile file(QStringLiteral(QUORVELLA_TESTS_DIR "/info_lines.txt"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+    lines.removeLast(); // after the last line end
+    return lines;
+}
+const QStringList kInfoLines = infoLines();
 
 // Acts on the next modal window as soon as it is open (the dialog's own event
 // loop runs the timer), instead of sleeping for it.
