@@ -6,34 +6,13 @@ set -euo pipefail
 app=$(realpath "$1")
 shot=${2:-}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Waits until a command succeeds, for at most $1 seconds.
-until_ok() {
-  local deadline=$((SECONDS + $1)); shift
-  until "$@" >/dev/null 2>&1; do
-    ((SECONDS < deadline)) || { echo "timed out waiting for: $*" >&2; return 1; }
-    sleep 0.1
-  done
-}
+source "$(dirname "$0")/session.sh"
 
 printf 'Silent\nlisten\ntinsel\nother\nENLIST listens\n' > "$work/dict.txt"
 
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-until_ok 20 test -s "$work/display"
-export DISPLAY=":$(cat "$work/display")"
-unset WAYLAND_DISPLAY
+start_xvfb
 export QT_QPA_PLATFORM=xcb
-
-(cd "$work" && exec "$app") 2>"$work/app.log" &
-pids+=($!)
+start_app "$app" "$work"
 
 until_ok 20 xdotool search --name '^The Quorvella Team$'
 win=$(xdotool search --name '^The Quorvella Team$' | head -1)
