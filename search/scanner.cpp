@@ -1,7 +1,6 @@
 #include "scanner.h"
 
 #include "extract.h"
-#include "mapping.h"
 
 #include <algorithm>
 #include <atomic>
@@ -246,6 +245,17 @@ const bool fastPext = hasFastPext();
 using MatchList = WordBuffer;
 
 
+// The bits of `seeds` and, going down from each, the bits of `through` that
+// follow on from it without a gap: a carry that runs from the top down.
+inline uint64_t fillDown(uint64_t seeds, uint64_t through)
+{
+    for (unsigned shift = 1; shift < 64; shift <<= 1) {
+        seeds |= (seeds >> shift) & through;
+        through &= through >> shift;
+    }
+    return seeds;
+}
+
 // Bits i of x with bits i-n+1..i all set (bits below the block count as clear).
 inline uint64_t onesEndingAt(uint64_t x, size_t n)
 {
@@ -487,9 +497,6 @@ enum class Ahead { LineEnd, Word, Unknown };
 constexpr size_t kTokenKeep = 4096;
 constexpr size_t kChunk = size_t(1) << 20;
 size_t chunkSize = kChunk;
-// From this many bytes on, a file's part is mapped rather than read.
-constexpr uint64_t kMapThreshold = uint64_t(1) << 20;
-uint64_t mapThreshold = kMapThreshold;
 
 class Scanner
 {
@@ -537,9 +544,6 @@ public:
     void commit(size_t n, bool final);
     // The same for bytes that are elsewhere.
     void push(const unsigned char *p, size_t n, bool final);
-    // The same for bytes that are elsewhere, scanned where they are as far as
-    // whole blocks go; they need stay there only during the call. Not the end.
-    void feed(const unsigned char *p, size_t n);
 
     MatchList matches() { return found_.take(); }
     // The words found so far, not yet taken out.
@@ -678,30 +682,6 @@ void Scanner::commit(size_t n, bool final)
     }
     std::memmove(b, b + used, have_ - used);
     have_ -= used;
-}
-
-void Scanner::feed(const unsigned char *p, size_t n)
-{
-    while (n > 0 && !ended_ && !invalid_) {
-        if (have_ > 0 || atStart_) {
-            // Bytes already waiting in the buffer are made up to a whole block first.
-            const size_t k = std::min(n, 64 - have_ % 64);
-            std::memcpy(space(), p, k);
-            p += k;
-            n -= k;
-            commit(k, false);
-            continue;
-        }
-        const size_t whole = n & ~size_t(63);
-        if (whole == 0) {
-            std::memcpy(space(), p, n);
-            commit(n, false);
-            return;
-        }
-        scanPiece(p, whole, false);
-        p += whole;
-        n -= whole;
-    }
 }
 
 size_t Scanner::scanPiece(const unsigned char *b, size_t have, bool final)
@@ -1321,13 +1301,6 @@ size_t setChunkSize(size_t bytes)
     return was;
 }
 
-uint64_t setMapThreshold(uint64_t bytes)
-{
-    const uint64_t was = mapThreshold;
-    mapThreshold = bytes;
-    return was;
-}
-
 MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle)
 {
     if (!matcher.canMatch())
@@ -1373,13 +1346,10 @@ MatchList joinHalves(MatchSet &first, MatchList &&second)
     return out;
 }
 
-// Scans bytes [from, to) of a regular file. The part the file holds now is
-// mapped and scanned in place where it can be; the rest, and all of it when
-// a mapped page could not be read, is read through the scanner's own buffer.
+// Scans bytes [from, to) of a regular file through the scanner's own buffer.
 // `from` is the content's start, a line start, or just after a word and a space.
 Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc,
-               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop, bool keepScanner = false,
-               bool mapped = true)
+               uint64_t from, uint64_t to, bool midLine, const std::atomic<bool> *stop, bool keepScanner = false)
 {
     Part part;
     // Only the content's start may hold a byte-order mark; further on those bytes are a character.
@@ -1396,26 +1366,6 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
         return std::move(part);
     };
     uint64_t offset = from;
-    const uint64_t size = file.size();
-    const uint64_t mapTo = std::min(to, size);
-    if (mapped && mapTo > from && mapTo - from >= mapThreshold) {
-        MappedBytes map(file.fd(), from, static_cast<size_t>(mapTo - from));
-        if (map.data()) {
-            for (size_t pos = 0; pos < map.size() && !scanner.invalid() && !scanner.ended();) {
-                if (stop && stop->load(std::memory_order_relaxed))
-                    return part; // the content ended before this range
-                const size_t n = std::min(chunkSize, map.size() - pos);
-                map.release(pos);
-                scanner.feed(map.data() + pos, n);
-                pos += n;
-            }
-            if (map.faulted()) // the file shrank, or a page could not be read: read it as it is now
-                return scanRange(file, matcher, throttle, enc, from, to, midLine, stop, keepScanner, false);
-            if (scanner.invalid() || scanner.ended())
-                return finish();
-            offset = mapTo;
-        }
-    }
     for (;;) {
         if (stop && stop->load(std::memory_order_relaxed))
             return part; // the content ended before this range

@@ -16,9 +16,8 @@ namespace quorvella {
 // repeats between the halves of a large file read by two threads, which the
 // sort drops). Words are read exactly as ExtractWords would give them from the
 // file's lowercased lines, but without building the lines and words: the bytes
-// are scanned where a memory map puts them (large files) or streamed through a
-// fixed buffer, classified in blocks, and only a word whose length can equal
-// the pattern's is decoded. A stream is read as its bytes come, with
+// are read through a fixed buffer, classified in blocks, and only a word whose
+// length can equal the pattern's is decoded. A stream is read as its bytes come, with
 // the window getting control while it waits; when the throttle's stop check
 // says so, the reading ends with SearchCancelled. A pattern no word can match
 // still reads the content to its end.
@@ -42,10 +41,5 @@ std::vector<ScanBuild> scanBuilds();
 // How many bytes a search reads at a time (at least 64); returns the former
 // size. For tests, which cut small lists into many pieces.
 size_t setChunkSize(size_t bytes);
-
-// From how many bytes on a file's part is mapped into memory rather than
-// read; returns the former size. For tests, which map small lists too (0)
-// or none (the largest value).
-uint64_t setMapThreshold(uint64_t bytes);
 
 } // namespace quorvella

@@ -1,7 +1,6 @@
 // Read errors in the middle of a large file, made by standing in for pread:
 // an error past the content's end (a NUL) is not the content's, one within it
-// is. Standing in for mmap as well, the file shrinks just as it is mapped, so
-// that its pages past the new end cannot be read, as a failing disk's cannot.
+// is.
 #include "scanner.h"
 #include "testutil.h"
 #include "wordlist.h"
@@ -10,7 +9,6 @@
 #include <cerrno>
 #include <dlfcn.h>
 #include <set>
-#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -31,29 +29,7 @@ ssize_t faultyPread(const char *name, int fd, void *buf, size_t n, off_t offset)
     return real(fd, buf, n, offset);
 }
 
-// When set, the next file mapping first cuts its file to this size; and with
-// failOnShrink, reads from there on fail from then on.
-std::atomic<long long> shrinkOnMap{-1};
-std::atomic<bool> failOnShrink{false};
-
-using MmapFn = void *(*)(void *, size_t, int, int, int, off_t);
-
 } // namespace
-
-extern "C" void *mmap(void *addr, size_t length, int prot, int flags, int fd, off_t offset)
-{
-    static const MmapFn real = reinterpret_cast<MmapFn>(dlsym(RTLD_NEXT, "mmap"));
-    if (fd >= 0) {
-        // The search opened the file read-only: it is cut through its name.
-        const long long to = shrinkOnMap.exchange(-1);
-        const std::string name = "/proc/self/fd/" + std::to_string(fd);
-        if (to >= 0 && ::truncate(name.c_str(), to) != 0)
-            return MAP_FAILED;
-        if (to >= 0 && failOnShrink)
-            failFrom = to;
-    }
-    return real(addr, length, prot, flags, fd, offset);
-}
 
 extern "C" ssize_t pread(int fd, void *buf, size_t n, off_t offset)
 {
@@ -87,11 +63,7 @@ struct Disarm
     ~Disarm()
     {
         failFrom = -1;
-        shrinkOnMap = -1;
-        failOnShrink = false;
-        setMapThreshold(was);
     }
-    uint64_t was = setMapThreshold(UINT64_MAX);
 };
 
 std::string linesOf(size_t bytes)
@@ -122,39 +94,6 @@ TEST(ReadFaults, SecondHalfUnreadable)
     const QString wholePath = files.write("whole.txt", lines);
     failFrom = pastMiddle;
     EXPECT_THROW(search(wholePath, U"ab"), SearchError) << "the error is within the content";
-}
-
-// Mapped pages that cannot be read are read again the ordinary way, which
-// reports the disk's error; and a file that shrinks while it is mapped is
-// read to its new end.
-TEST(ReadFaults, MappedPagesThatCannotBeRead)
-{
-    const std::string lines = linesOf(size_t(6) << 20);
-    TempFiles files;
-    Disarm disarm;
-    setMapThreshold(0);
-    const long long page = ::sysconf(_SC_PAGESIZE);
-    // Whole pages fail, as on a disk: from the first, from the third, and from one in the second half.
-    for (const long long cut : {0LL, 2 * page, (static_cast<long long>(lines.size() / 2) / page + 16) * page}) {
-        SCOPED_TRACE(cut);
-        const QString path = files.write("list.txt", lines);
-        failFrom = -1;
-        shrinkOnMap = cut;
-        failOnShrink = true;
-        EXPECT_THROW(search(path, U"ab"), SearchError) << "pages from the cut on fail to read";
-        EXPECT_EQ(shrinkOnMap.load(), -1) << "the file was mapped";
-    }
-    // Shrinking anywhere, within a page too.
-    for (const long long cut : {0LL, 5000LL, 2 * page, static_cast<long long>(lines.size() / 2 + 100001)}) {
-        SCOPED_TRACE(cut);
-        const QString path = files.write("list.txt", lines + "silent\n");
-        shrinkOnMap = cut;
-        failOnShrink = false;
-        failFrom = -1;
-        const std::set<std::string> expected = cut < 6 ? std::set<std::string>{} : std::set<std::string>{"listen"};
-        EXPECT_EQ(search(path, U"silent"), expected) << "the file ends at the cut";
-        EXPECT_EQ(shrinkOnMap.load(), -1) << "the file was mapped";
-    }
 }
 
 } // namespace

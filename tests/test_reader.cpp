@@ -1,6 +1,5 @@
 // The reader against the literal routines on lists of every shape, cut into
 // pieces of many sizes, from regular files and from a FIFO.
-#include "mapping.h"
 #include "reference.h"
 #include "scanner.h"
 #include "testutil.h"
@@ -16,7 +15,6 @@
 #include <functional>
 #include <random>
 #include <set>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -89,17 +87,6 @@ private:
     size_t was_;
 };
 
-// Lists mapped into memory (from the first byte on), or all read through the buffer.
-class Mapped
-{
-public:
-    explicit Mapped(bool on) : was_(setMapThreshold(on ? 0 : UINT64_MAX)) {}
-    ~Mapped() { setMapThreshold(was_); }
-
-private:
-    uint64_t was_;
-};
-
 std::string printable(const std::string &s)
 {
     std::string out;
@@ -122,14 +109,11 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
     for (size_t chunk : kChunks) {
         ChunkSize cs(chunk);
         for (const ScanBuild build : scanBuilds()) {
-            for (const bool mapped : {false, true}) {
-                const ScanBuild was = setScanBuild(build);
-                Mapped m(mapped);
-                const WordSet got = searchFile(path, typed);
-                setScanBuild(was);
-                ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", mapped " << mapped << ", pattern \""
-                                         << typed.toStdString() << "\", content \"" << printable(content) << "\"";
-            }
+            const ScanBuild was = setScanBuild(build);
+            const WordSet got = searchFile(path, typed);
+            setScanBuild(was);
+            ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", pattern \""
+                                     << typed.toStdString() << "\", content \"" << printable(content) << "\"";
         }
     }
 }
@@ -176,6 +160,7 @@ std::vector<Shape> shapes()
         {"OneHugeToken", std::string(20000, 'x'), {"listen", "?"}},
         {"NulFirst", "\0listen\n"s, {"listen"}},
         {"NulInside", "listen\nsil\0ent\nenlist\n"s, {"listen", "???"}},
+        {"ControlsBeforeNul", "a listen\t\0"s + std::string(200, 'x') + "\n", {"listen", "???????"}},
         {"TabBeforeEveryWord", repeat("\tlisten\n\tinlets\n \t silent\n", 300), {"listen", "??????"}},
         {"ControlsAroundWords", repeat("\x01listen\x02 \x03silent\x04\t\n", 300), {"listen", "???????", "listen\x04"}},
         {"TabInside", repeat("lis\tten\n", 300), {"lis\tten", "???????", "??s\tten"}},
@@ -200,6 +185,13 @@ std::vector<Shape> shapes()
              + "cd\x01" + std::string(5000, ',') + "\n" + std::string(5000, ';') + "\x01" "ef" + std::string(5000, ':') + "\n",
          {"ab", "ab\x01", "cd\x01", "\x01" "ef", "??", "???"}},
         {"ManyDifferentWords", manyDifferentWords(), {"???", "??????????", "????????????????????"}},
+        // Spreadsheet exports: control characters after a line's last word,
+        // alone or with spaces, and columns split by spaces or tabs; runs of
+        // them fall across every block edge as the lines' lengths vary.
+        {"TabAtEveryLineEnd", repeat("listen\t\ninlets\t\r\nab\t\nsilent\x01\x1F\n", 300), {"listen", "??????", "ab\t", "?????"}},
+        {"TabAndSpaceAtLineEnds", repeat("listen\t \nab \t\n\tsilent\t \t\nx\ty \t \n", 300), {"listen", "ab\t", "x\ty", "???"}},
+        {"Columns", repeat("listen 42\nsilent 7\ninlets\t1999\nenlist\t3\t\n", 300), {"listen", "inlets\t1999", "??????", "enlist\t3"}},
+        {"ControlsBeforeSpacesThenWords", repeat("ab\t x\nab\t\t  cd\t\n", 300), {"ab\t", "ab\t\t", "ab", "cd"}},
         {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
 }
@@ -466,89 +458,6 @@ TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
             return got == (oneWord ? WordSet{"inlets"} : WordSet{"silent", "inlets"});
         })) << "one word: " << oneWord;
     }
-}
-
-// A field of /proc/self/status in KiB, such as "VmRSS:".
-size_t statusKb(const std::string &field)
-{
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind(field, 0) == 0)
-            return std::stoul(line.substr(field.size()));
-    }
-    return 0;
-}
-
-// A list read through a memory map costs memory for the part being read, not
-// for the whole file.
-TEST(ReaderMemory, MappedListsGiveBackWhatTheyRead)
-{
-    TempFiles files;
-    const QString path = files.path("big.txt");
-    {
-        std::ofstream out(path.toStdString(), std::ios::binary);
-        const std::string piece = repeat("enlist x\n", 1 << 17);
-        for (size_t written = 0; written < (size_t(96) << 20); written += piece.size())
-            out << piece;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // The peak is counted from here on.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const size_t before = statusKb("VmRSS:");
-        // Each half of the file finds the word once.
-        WordListFile file(path);
-        YieldThrottle throttle({});
-        const WordBuffer words = findMatches(file, PatternMatcher(U"listen"), throttle);
-        bool found = words.size() > 0;
-        for (size_t i = 0; i < words.size(); ++i)
-            found &= words[i] == "enlist";
-        const size_t rise = statusKb("VmHWM:") - before;
-        std::fprintf(stderr, "found %d, peak rose by %zu KiB\n", found, rise);
-        ::_exit(found && rise < (size_t(40) << 10) ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// A mapped page the file no longer holds reads as zeros and is noted; a bus
-// error elsewhere still ends the program.
-TEST(ReaderMapping, PagesThatVanishReadAsZerosAndAreNoted)
-{
-    TempFiles files;
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const std::string bytes(3 * page + 100, 'x');
-    const QString path = files.write("list.txt", bytes);
-    WordListFile file(path);
-    MappedBytes map(file.fd(), 10, bytes.size() - 10);
-    ASSERT_NE(map.data(), nullptr);
-    ASSERT_EQ(map.size(), bytes.size() - 10);
-    EXPECT_EQ(std::string_view(reinterpret_cast<const char *>(map.data()), 3), "xxx");
-    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), off_t(page + 1)), 0);
-    const std::string seen(reinterpret_cast<const char *>(map.data()), map.size());
-    EXPECT_TRUE(map.faulted());
-    EXPECT_EQ(seen, std::string(page + 1 - 10, 'x') + std::string(map.size() - (page + 1 - 10), '\0'));
-}
-
-TEST(ReaderMappingDeathTest, OtherBusErrorsStillEndTheProgram)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    TempFiles files;
-    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    const QString path = files.write("list.txt", std::string(2 * page, 'x'));
-    EXPECT_EXIT(
-        {
-            WordListFile file(path);
-            MappedBytes ours(file.fd(), 0, page);
-            void *theirs = ::mmap(nullptr, 2 * page, PROT_READ, MAP_PRIVATE, file.fd(), 0);
-            if (theirs == MAP_FAILED || ::truncate(QFile::encodeName(path).constData(), 0) != 0)
-                ::_exit(0);
-            std::fprintf(stderr, "%d\n", static_cast<const volatile char *>(theirs)[page]);
-            ::_exit(0);
-        },
-        // Ended by the signal, or by a sanitizer's report of it: not carried on past it.
-        [](int status) { return WIFSIGNALED(status) ? WTERMSIG(status) == SIGBUS : WEXITSTATUS(status) != 0; }, "");
 }
 
 } // namespace
