@@ -1,6 +1,7 @@
 #include "scanner.h"
 
 #include "extract.h"
+#include "workers.h"
 
 #include <algorithm>
 #include <atomic>
@@ -281,12 +282,14 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 class MatchSet
 {
 public:
-    explicit MatchSet(YieldThrottle &throttle) : short_(1024), slots_(1024), throttle_(throttle) {}
+    // The tables are made with the first word: most sets of a search stay empty.
+    explicit MatchSet(YieldThrottle &throttle) : throttle_(throttle) {}
 
     void insert(std::string_view w)
     {
         if (w.size() > 16) {
             flush();
+            makeTables();
             insertNow(w, hashOf(w));
             return;
         }
@@ -298,6 +301,7 @@ public:
     // The same for a word of at most 16 bytes at `padded`, which holds zeros after it up to 16.
     void insertPadded(const char *padded, size_t n)
     {
+        makeTables();
         Waiting &q = queue_[queued_ % kQueue];
         if (queued_ >= kQueue)
             insertWaiting(q);
@@ -327,9 +331,9 @@ public:
     MatchList take()
     {
         flush();
-        short_.assign(1024, 0);
+        std::vector<uint64_t>().swap(short_);
         shortCount_ = 0;
-        slots_.assign(1024, Slot{});
+        std::vector<Slot>().swap(slots_);
         longCount_ = 0;
         return MatchList(std::move(arena_), std::move(ends_));
     }
@@ -349,6 +353,14 @@ private:
         uint64_t hash = 0;
     };
     static constexpr size_t kQueue = 16;
+
+    void makeTables()
+    {
+        if (short_.empty()) [[unlikely]] {
+            short_.assign(1024, 0);
+            slots_.assign(1024, Slot{});
+        }
+    }
 
     static uint64_t headOf(std::string_view w)
     {
@@ -498,6 +510,16 @@ constexpr size_t kTokenKeep = 4096;
 constexpr size_t kChunk = size_t(1) << 20;
 size_t chunkSize = kChunk;
 
+// A short list gets a buffer of about its own size, rather than a whole
+// piece's; one that grows while it is read is still read a fair piece at a time.
+size_t bufferSize(uint64_t expected)
+{
+    constexpr uint64_t kSmallest = uint64_t(64) << 10;
+    if (expected >= chunkSize)
+        return chunkSize;
+    return static_cast<size_t>(std::min<uint64_t>(chunkSize, std::max(expected, kSmallest) + 64));
+}
+
 class Scanner
 {
 public:
@@ -505,10 +527,14 @@ public:
     // Where the bytes start: at the content's start, where a byte-order mark
     // may stand; at a line start further on; or after a word of a line.
     enum class From { ContentStart, LineStart, MidLine };
-    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, From from = From::ContentStart)
+    // `expected`: how many bytes are known to come, so that a short list gets
+    // a buffer of its own size rather than a whole piece's.
+    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, From from = From::ContentStart,
+            uint64_t expected = UINT64_MAX)
         : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc),
           length_(matcher.length()), asciiBits_(matcher.asciiLiteralBits()), found_(throttle),
-          realSeen_(from == From::MidLine), atStart_(from == From::ContentStart), pendB_(throttle), cap_(chunkSize),
+          realSeen_(from == From::MidLine), atStart_(from == From::ContentStart), pendB_(throttle),
+          cap_(bufferSize(expected)),
           buf_(new unsigned char[cap_ + 64])
     {
         if (!matcher.canMatch() || length_ > sizeof lenMask_)
@@ -1306,7 +1332,7 @@ MatchList findMatchesIn(std::string_view content, const PatternMatcher &matcher,
     if (!matcher.canMatch())
         return {};
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
-        Scanner scanner(matcher, throttle, enc);
+        Scanner scanner(matcher, throttle, enc, Scanner::From::ContentStart, content.size());
         scanner.push(reinterpret_cast<const unsigned char *>(content.data()), content.size(), true);
         if (!scanner.invalid())
             return scanner.matches();
@@ -1353,8 +1379,10 @@ Part scanRange(const WordListFile &file, const PatternMatcher &matcher, YieldThr
 {
     Part part;
     // Only the content's start may hold a byte-order mark; further on those bytes are a character.
+    const uint64_t size = file.size();
     auto owned = std::make_unique<Scanner>(
-        matcher, throttle, enc, from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart);
+        matcher, throttle, enc, from == 0 ? Scanner::From::ContentStart : midLine ? Scanner::From::MidLine : Scanner::From::LineStart,
+        std::min(to, size) - std::min(from, size));
     Scanner &scanner = *owned;
     auto finish = [&] {
         part.invalid = scanner.invalid();
@@ -1419,7 +1447,7 @@ MatchList scanRegular(const WordListFile &file, const PatternMatcher &matcher, Y
         // Both halves at once, the second on a thread of its own. A NUL in
         // the first half ends the content, so the second half then stops early.
         std::atomic<bool> firstEnded{false};
-        auto second = std::async(std::launch::async, [&file, &matcher, enc, split, &firstEnded] {
+        auto second = runAside([&file, &matcher, enc, split, &firstEnded] {
             YieldThrottle silent({});
             return scanRange(file, matcher, silent, enc, split.at, UINT64_MAX, split.midLine, &firstEnded);
         });
@@ -1523,7 +1551,7 @@ MatchList findMatches(WordListFile &file, const PatternMatcher &matcher, YieldTh
     }
     // A read from a slow disk can take long: files are read on other threads
     // while this one goes on yielding to the window.
-    auto work = std::async(std::launch::async, [&file, &matcher] {
+    auto work = runAside([&file, &matcher] {
         YieldThrottle silent({});
         if (!matcher.canMatch()) {
             readThrough(file, silent);

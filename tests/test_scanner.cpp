@@ -42,10 +42,10 @@ std::string generate(std::mt19937 &rng, int lines, bool spoil)
     return s;
 }
 
-// Every build of the block loop the processor runs must agree with the reference.
-void expectSameSearch(const std::string &content, const QString &pattern, const TempFiles &files)
+// Every build of the block loop the processor runs must agree with the
+// reference; `path` holds `content`.
+void expectSameSearch(const QString &path, const std::string &content, const QString &pattern)
 {
-    const QString path = files.write("list.txt", content);
     const TextCollator collator;
     const QStringList expected = reference::search(content, pattern);
     for (const ScanBuild build : scanBuilds()) {
@@ -55,6 +55,11 @@ void expectSameSearch(const std::string &content, const QString &pattern, const 
         ASSERT_EQ(got, expected) << "build " << int(build) << ", pattern \"" << pattern.toStdString() << "\" content \""
                                  << content.substr(0, 2000) << "\"";
     }
+}
+
+void expectSameSearch(const std::string &content, const QString &pattern, const TempFiles &files)
+{
+    expectSameSearch(files.write("list.txt", content), content, pattern);
 }
 
 class SearchDifferential : public ::testing::TestWithParam<const char *>
@@ -70,8 +75,9 @@ TEST_P(SearchDifferential, SmallListsAgreeWithTheLiteralSearch)
     std::mt19937 rng(42);
     for (int round = 0; round < 1500; ++round) {
         const std::string content = generate(rng, std::uniform_int_distribution<int>(0, 12)(rng), round % 5 == 0);
+        const QString path = files.write("list.txt", content);
         for (const QString &pattern : kPatterns)
-            expectSameSearch(content, pattern, files);
+            expectSameSearch(path, content, pattern);
         if (HasFatalFailure())
             return;
     }

@@ -1,0 +1,29 @@
+#include "workers.h"
+
+#include <QThreadPool>
+#include <thread>
+
+namespace quorvella {
+
+namespace {
+
+QThreadPool &readers()
+{
+    // A search uses two at a time; a few more serve searches run side by side.
+    static QThreadPool pool;
+    static const bool sized = (pool.setMaxThreadCount(8), true);
+    (void)sized;
+    return pool;
+}
+
+} // namespace
+
+void startAside(std::function<void()> task)
+{
+    // A task never waits for a free thread: the one that started it may be
+    // waiting for it in turn.
+    if (!readers().tryStart(task))
+        std::thread(std::move(task)).detach();
+}
+
+} // namespace quorvella
