@@ -1,9 +1,29 @@
+// The program's entry: the command line, then the window or the terminal search.
+#include "commandline.h"
+#include "filename.h"
+#include "find.h"
 #include "main.h"
 
 #include <QApplication>
+#include <csignal>
+#include <unistd.h>
 
-int main(int argc, char **argv)
+namespace {
+
+void print(int fd, const QString &text)
 {
+    const QByteArray bytes = text.toUtf8();
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+int runWindow(int argc, char **argv, const quorvella::CommandLine &line)
+{
+    // Takes Qt's own options (-platform, -style, ...) out of the arguments.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvella"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
@@ -13,8 +33,40 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(ProgramIcon());
     // The window stores itself in Form1 before its design is loaded.
     new TForm1;
+    // A file named on the command line is taken as if chosen with Open: by
+    // its full path, which the caption shows and the Open dialog starts from.
+    if (!line.file.isEmpty())
+        Form1->useChosenFile(quorvella::absoluteFileName(quorvella::wordListArgument(line)));
     Form1->show();
     const int rc = QApplication::exec();
     delete Form1;
     return rc;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    using Action = quorvella::CommandLine::Action;
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
+    const quorvella::CommandLine line = quorvella::parseCommandLine(quorvella::argumentsFromBytes(argc, argv));
+    switch (line.action) {
+    case Action::Help:
+        print(STDOUT_FILENO, quorvella::helpText());
+        return 0;
+    case Action::Version:
+        print(STDOUT_FILENO, quorvella::versionText());
+        return 0;
+    case Action::Error:
+        print(STDERR_FILENO, QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
+                                 + QStringLiteral("Try 'quorvella --help' for more information.\n"));
+        return 2;
+    case Action::Find:
+        // A closed pipe shows as a failed write, which ends the output quietly.
+        std::signal(SIGPIPE, SIG_IGN);
+        return quorvella::runFind(line.pattern, quorvella::wordListArgument(line), STDOUT_FILENO, STDERR_FILENO);
+    case Action::Window:
+        break;
+    }
+    return runWindow(argc, argv, line);
 }

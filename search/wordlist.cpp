@@ -1,5 +1,7 @@
 #include "wordlist.h"
 
+#include "filename.h"
+
 #include <QDir>
 #include <QFile>
 #include <cerrno>
@@ -32,7 +34,8 @@ QString reasonText(int err)
 WordListFile::WordListFile(const QString &fileName)
     : fileName_(fileName)
 {
-    const QByteArray name = QFile::encodeName(fileName);
+    // The name's own bytes: it need not be UTF-8.
+    const QByteArray name = fileNameBytes(fileName);
     // Non-blocking open so that a FIFO without a writer cannot hang the search.
     fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0)
@@ -60,7 +63,7 @@ WordListFile::~WordListFile()
 
 void WordListFile::fail(const char *what, int err) const
 {
-    const QString full = QDir::cleanPath(QDir::current().absoluteFilePath(fileName_));
+    const QString full = shownFileName(QDir::cleanPath(QDir::current().absoluteFilePath(fileName_)));
     throw SearchError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), full, reasonText(err)));
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a scratch root, and checks that
-# the program, its desktop entry, icon and AppStream record are where they
-# belong and pass their validators.
+# the program, its desktop entry, icon, AppStream record, manual page, licence
+# and change log are where they belong and pass their validators, and that
+# lintian finds nothing above information level.
 set -euo pipefail
 build=$(realpath "$1")
 scratch=$(mktemp -d)
@@ -22,10 +23,21 @@ for size in 16 24 32 48 64 128 256; do
   check test -f "$scratch/root/usr/share/icons/hicolor/${size}x${size}/apps/$id.png"
 done
 
+check test -f "$scratch/root/usr/share/man/man1/quorvella.1.gz"
+check test -f "$scratch/root/usr/share/doc/quorvella/copyright"
+check test -f "$scratch/root/usr/share/doc/quorvella/changelog.gz"
+
 echo "desktop-file-validate:"
 check desktop-file-validate "$scratch/root/usr/share/applications/$id.desktop"
 echo "appstreamcli validate:"
-check appstreamcli validate --no-net "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
+check appstreamcli validate --pedantic --no-net "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
+check grep -q '<project_license>MIT</project_license>' "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
+check grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
+
+# Errors and warnings fail; the information tags left are listed.
+echo "lintian:"
+lintian --allow-root --info --display-level '>=pedantic' "$deb" | tee "$scratch/lintian.txt"
+check bash -c "! grep -q '^[EW]:' '$scratch/lintian.txt'"
 
 version=$(dpkg-deb -f "$deb" Version)
 depends=$(dpkg-deb -f "$deb" Depends)
@@ -41,4 +53,10 @@ echo "Recommends: $recommends"
 check grep -q qt6-wayland <<<"$recommends"
 # Shells group the window under its menu entry by the window's class.
 check grep -qx 'StartupWMClass=Quorvella' "$scratch/root/usr/share/applications/$id.desktop"
+# "Open With" in file managers: the file comes as the argument.
+check grep -qx 'Exec=quorvella %f' "$scratch/root/usr/share/applications/$id.desktop"
+check grep -qx 'MimeType=text/plain;' "$scratch/root/usr/share/applications/$id.desktop"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+echo "Maintainer: $maintainer"
+check test "$maintainer" = 'The Quorvella Team <team@quorvella.org>'
 exit $fail

@@ -1,5 +1,6 @@
 #include "main.h"
 
+#include "filename.h"
 #include "listmodel.h"
 #include "ui_main.h"
 #include "wordlist.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStringDecoder>
 #include <QWindow>
 #include <algorithm>
 
@@ -101,6 +103,19 @@ protected:
                                               + rule);
     }
 };
+
+// The clipboard's text. Qt's own conversion of UTF-8 drops a leading U+FEFF,
+// which the user may mean as a character: the bytes are decoded here instead.
+QString clipboardText()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QMimeData *data = clipboard->mimeData();
+    const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
+    if (!data || !data->hasFormat(utf8))
+        return clipboard->text();
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decode(data->data(utf8));
+}
 
 } // namespace
 
@@ -312,7 +327,7 @@ void TForm1::Edit1KeyPress(QChar &key)
 void TForm1::Button_PasteClick()
 {
     RunReportingErrors([this] {
-        QString text = QGuiApplication::clipboard()->text();
+        QString text = clipboardText();
         const qsizetype nul = text.indexOf(QChar(0));
         if (nul >= 0)
             text.truncate(nul);
@@ -461,7 +476,8 @@ void TForm1::EnableInputs(bool flag)
 
 void TForm1::setCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    // The caption is a file name, whose bytes need not be UTF-8.
+    setWindowTitle(quorvella::shownFileName(caption));
 }
 
 void TForm1::clearList()
@@ -533,8 +549,13 @@ QString DroppedFile(const QMimeData *data)
 {
     if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
         return {};
-    const QFileInfo file(data->urls().constFirst().toLocalFile());
-    return file.isDir() ? QString() : file.absoluteFilePath();
+    const QUrl url = data->urls().constFirst();
+    // The name's bytes as the URL carries them: toLocalFile() would make a
+    // name that is not UTF-8 one that no longer opens.
+    const QString file = url.host().isEmpty() ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(
+                                                    url.path(QUrl::FullyEncoded).toLatin1()))
+                                              : url.toLocalFile();
+    return quorvella::isFolder(file) ? QString() : quorvella::absoluteFileName(file);
 }
 
 bool TForm1::handleFileDrag(QDropEvent *event)

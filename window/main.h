@@ -56,6 +56,9 @@ public:
     bool isSearching() const { return searching_; }
     // The window manager's frame around the window, as far as it is known.
     QMargins frameMarginsKnown() const { return frame_; }
+    // Takes a word list as if chosen with "Open": a file dropped or named on
+    // the command line.
+    void useChosenFile(const QString &fileName);
 
 public slots:
     void Button1Click();
@@ -92,7 +95,6 @@ private:
     void setOuterSize(int width, int height);
     void placeAtStart();
     void refreshFrame();
-    void useChosenFile(const QString &fileName);
     bool handleFileDrag(QDropEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui_;

@@ -1,0 +1,123 @@
+#include "filename.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <cerrno>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvella {
+
+namespace {
+
+constexpr char16_t kEscapeBase = 0xDC00;
+
+bool isEscapedByte(QChar c)
+{
+    return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF;
+}
+
+// Length of the valid UTF-8 sequence at the start of `s`, or 0.
+qsizetype utf8SequenceLength(QByteArrayView s)
+{
+    const auto b = [&s](qsizetype i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char lead = b(0);
+    if (lead < 0x80)
+        return 1;
+    qsizetype n = 0;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        n = 2;
+    else if (lead >= 0xE0 && lead <= 0xEF) {
+        n = 3;
+        lo = lead == 0xE0 ? 0xA0 : 0x80;
+        hi = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        n = 4;
+        lo = lead == 0xF0 ? 0x90 : 0x80;
+        hi = lead == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (s.size() < n || b(1) < lo || b(1) > hi)
+        return 0;
+    for (qsizetype i = 2; i < n; ++i) {
+        if (b(i) < 0x80 || b(i) > 0xBF)
+            return 0;
+    }
+    return n;
+}
+
+} // namespace
+
+QString fileNameFromBytes(QByteArrayView bytes)
+{
+    QString name;
+    name.reserve(bytes.size());
+    // Stateless and keeping a leading U+FEFF: it is part of the name.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    qsizetype runStart = 0;
+    for (qsizetype at = 0; at < bytes.size();) {
+        const qsizetype n = utf8SequenceLength(bytes.sliced(at));
+        if (n > 0) {
+            at += n;
+            continue;
+        }
+        name += utf8(bytes.sliced(runStart, at - runStart));
+        name += QChar(char16_t(kEscapeBase + static_cast<unsigned char>(bytes[at])));
+        runStart = ++at;
+    }
+    name += utf8(bytes.sliced(runStart));
+    return name;
+}
+
+QByteArray fileNameBytes(QStringView name)
+{
+    QByteArray bytes;
+    qsizetype runStart = 0;
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        if (!isEscapedByte(name[at]))
+            continue;
+        bytes += name.sliced(runStart, at - runStart).toUtf8();
+        bytes += char(name[at].unicode() - kEscapeBase);
+        runStart = at + 1;
+    }
+    bytes += name.sliced(runStart).toUtf8();
+    return bytes;
+}
+
+QString shownFileName(QStringView name)
+{
+    QString shown;
+    shown.reserve(name.size());
+    for (QChar c : name) {
+        if (isEscapedByte(c))
+            shown += QStringLiteral("\\x") + QString::number(c.unicode() - kEscapeBase, 16).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString absoluteFileName(const QString &name)
+{
+    if (name.startsWith(u'/'))
+        return QDir::cleanPath(name);
+    // The current folder's own bytes: its name need not be UTF-8 either.
+    std::string cwd(4096, '\0');
+    while (!::getcwd(cwd.data(), cwd.size())) {
+        if (errno != ERANGE)
+            return QDir::cleanPath(QDir::currentPath() + u'/' + name);
+        cwd.resize(cwd.size() * 2);
+    }
+    cwd.resize(std::char_traits<char>::length(cwd.c_str()));
+    return QDir::cleanPath(fileNameFromBytes(cwd) + u'/' + name);
+}
+
+bool isFolder(const QString &name)
+{
+    struct stat st;
+    return ::stat(fileNameBytes(name).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace quorvella

@@ -1,0 +1,204 @@
+"""A table of command lines: each with its standard output, standard error,
+exit status, and whether a window appeared.
+
+Lines that must open no window run without any display (and with Qt told to
+use X11): had the program made its application object for a window, it would
+have stopped with Qt's "could not connect to display". Lines that open the
+window run on the X server in DISPLAY, where the test types a word into it.
+"""
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+APP = sys.argv[1]
+WORK = sys.argv[2]
+os.makedirs(WORK)
+BAD = b"bad\xff\xfename.txt"
+WORDS = b"Silent\nlisten\nTinsel\nenlist\nLISTEN\nother\n"
+FOUND = b"enlist\nlisten\nsilent\ntinsel\n"
+USAGE = "Usage: quorvella [options] [FILE]\n       quorvella --find PATTERN [FILE]\n"
+TRY = "Try 'quorvella --help' for more information.\n"
+
+
+def fixture(name, content):
+    with open(os.path.join(WORK.encode(), name), "wb") as f:
+        f.write(content)
+
+
+fixture(b"words.txt", WORDS)
+fixture(b"dict.txt", b"stop\npots\ntops\n")
+fixture(BAD, WORDS)
+fixture(b"-dash.txt", b"ab-\n-ab\nb-a\n")
+fixture(b"bom.txt", "k\ufeff\nk\n\ufeffk\n".encode())
+fixture(b"big.txt", b"listen\nsilent\n" * 200000)
+os.mkdir(os.path.join(WORK, "folder"))
+os.mkfifo(os.path.join(WORK, "fifo"))
+
+
+def no_display_env():
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    return env
+
+
+def error(text):
+    return "quorvella: " + text + "\n" + USAGE + TRY
+
+
+def cannot_open(name, reason):
+    return 'quorvella: Cannot open file "%s/%s". %s.\n' % (WORK, name, reason)
+
+
+# (arguments, standard input, exit status, standard output, standard error)
+# An expected output given as a compiled pattern is matched from its start.
+HELP = re.compile(re.escape(USAGE) + r"(.|\n)*--find <PATTERN>(.|\n)*FILE")
+VERSION = "quorvella 1.0.0.0\n"
+CASES = [
+    (["--help"], None, 0, HELP, ""),
+    (["-h"], None, 0, HELP, ""),
+    (["--version"], None, 0, VERSION, ""),
+    (["-v"], None, 0, VERSION, ""),
+    (["--help", "--version", "--find", "x"], None, 0, HELP, ""),
+    (["--version", "--version"], None, 0, VERSION, ""),
+    (["-platform", "offscreen", "--version"], None, 0, VERSION, ""),
+    (["--bogus"], None, 2, "", error("Unknown option 'bogus'.")),
+    (["words.txt", "--bogus", "--help"], None, 2, "", error("Unknown option 'bogus'.")),
+    (["-platform", "offscreen", "-x"], None, 2, "", error("Unknown option 'x'.")),
+    (["--find"], None, 2, "", error("Missing value after '--find'.")),
+    (["words.txt", "other.txt"], None, 2, "", error("Only one FILE may be given; got 2.")),
+    ([""], None, 2, "", error("The FILE name is empty.")),
+    (["--find", "listen", "words.txt"], None, 0, FOUND, ""),
+    (["words.txt", "--find", "listen"], None, 0, FOUND, ""),
+    (["--find", "x", "--find=LISTEN", "words.txt"], None, 0, FOUND, ""),
+    (["--find", "stop"], None, 0, b"pots\nstop\ntops\n", ""),
+    (["--find", "listen", "-"], WORDS, 0, FOUND, ""),
+    (["--find", "o????", "words.txt"], None, 0, b"other\n", ""),
+    (["--find", "zzzzzz", "words.txt"], None, 1, "", ""),
+    (["--find", "", "words.txt"], None, 1, "", "quorvella: The pattern is empty: no word matches it.\n"),
+    (["--find", "-ab", "--", "-dash.txt"], None, 0, b"-ab\nab-\nb-a\n", ""),
+    (["--find", "listen", "missing.txt"], None, 2, "", cannot_open("missing.txt", "No such file or directory")),
+    (["--find", "listen", "folder"], None, 2, "", cannot_open("folder", "Is a directory")),
+    (["--find", "listen", "fifo"], None, 1, "", ""),
+    ([b"--find", b"listen", BAD], None, 0, FOUND, ""),
+    ([b"--find", b"listen", b"gone\xff.txt"], None, 2, "", cannot_open("gone\\xFF.txt", "No such file or directory")),
+    (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
+    ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
+]
+if os.geteuid() != 0:
+    fixture(b"locked.txt", WORDS)
+    os.chmod(os.path.join(WORK, "locked.txt"), 0)
+    CASES.append((["--find", "listen", "locked.txt"], None, 2, "", cannot_open("locked.txt", "Permission denied")))
+
+failures = []
+
+
+def check(label, what, got, want):
+    if isinstance(want, re.Pattern):
+        ok = want.match(got.decode()) is not None
+    else:
+        ok = got == (want.encode() if isinstance(want, str) else want)
+    if not ok:
+        failures.append("%s: %s is %r, not %r" % (label, what, got, want))
+
+
+def run_without_window(args, stdin, status, out, err):
+    label = "quorvella " + " ".join(repr(a) for a in args)
+    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK,
+                          env=no_display_env(), timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), str(status))
+    check(label, "standard output", done.stdout, out)
+    check(label, "standard error", done.stderr, err)
+    print("ok" if not failures else "..", label, "->", done.returncode, "no window")
+
+
+for case in CASES:
+    run_without_window(*case)
+
+# A closed pipe ends the output quietly: only the first line is read.
+reader = subprocess.Popen([APP, "--find", "listen", "big.txt"], cwd=WORK, env=no_display_env(),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+first = reader.stdout.readline()
+reader.stdout.close()
+err = reader.stderr.read()
+status = reader.wait(timeout=60)
+check("--find | head -1", "first line", first, b"listen\n")
+check("--find | head -1", "exit status", str(status).encode(), "0")
+check("--find | head -1", "standard error", err, "")
+# A full disk is an error.
+with open("/dev/full", "wb") as full:
+    done = subprocess.run([APP, "--find", "listen", "words.txt"], cwd=WORK, env=no_display_env(),
+                          stdout=full, stderr=subprocess.PIPE, timeout=60)
+check("--find > /dev/full", "exit status", str(done.returncode).encode(), "2")
+check("--find > /dev/full", "standard error", done.stderr,
+      "quorvella: Cannot write the results. No space left on device.\n")
+
+
+# The window: it appears with its first caption; a word typed and Enter
+# search the file named, whose full path the caption then shows.
+def until(what, condition, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+def xdotool(*args):
+    done = subprocess.run(["xdotool"] + list(args), capture_output=True)
+    return done.stdout.decode(errors="replace").split() if done.returncode == 0 else []
+
+
+def caption(win):
+    done = subprocess.run(["xdotool", "getwindowname", win], capture_output=True)
+    return done.stdout.decode(errors="replace").rstrip("\n")
+
+
+def clipboard():
+    done = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True)
+    return done.stdout
+
+
+def run_window(args, shown, error_box=False, results=None):
+    label = "quorvella " + " ".join(repr(a) for a in args)
+    env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    try:
+        win = until("the window", lambda: xdotool("search", "--all", "--pid", str(app.pid),
+                                                   "--name", "^The Quorvella Team$"))[0]
+        until("the focus", lambda: subprocess.run(["xdotool", "windowfocus", "--sync", win]).returncode == 0)
+        xdotool("type", "--delay", "20", "listen")
+        xdotool("key", "Return")
+        until("caption %r" % shown, lambda: caption(win) == shown)
+        if results is not None:
+            # The list's menu (a right click in it) and its "Copy All".
+            xdotool("mousemove", "--window", win, "120", "120", "click", "3")
+            until("the list's menu", lambda: len(xdotool("search", "--all", "--pid", str(app.pid),
+                                                         "--onlyvisible", "--class", "quorvella")) >= 2)
+            xdotool("key", "Down", "Down", "Return")
+            until("the results on the clipboard", lambda: clipboard() == results)
+        if error_box:
+            until("the error box", lambda: xdotool("search", "--all", "--pid", str(app.pid), "--name", "^Quorvella$"))
+        print("ok", label, "-> window, caption", shown)
+    except AssertionError as e:
+        app.send_signal(signal.SIGTERM)
+        failures.append("%s: %s (caption %r); the program said: %r" % (
+            label, e, caption(win) if "win" in locals() else None, app.communicate(timeout=20)[0]))
+    finally:
+        app.send_signal(signal.SIGTERM)
+        app.wait(timeout=20)
+
+
+run_window(["words.txt"], WORK + "/words.txt")
+run_window(["-style", "Fusion", "--", "-dash.txt"], WORK + "/-dash.txt")
+run_window([BAD], WORK + "/bad\\xFF\\xFEname.txt", results=FOUND.replace(b"\n", b"\r\n"))
+run_window(["missing.txt"], WORK + "/missing.txt", error_box=True)
+run_window([], "dict.txt")
+
+for f in failures:
+    print("FAILED:", f)
+sys.exit(1 if failures else 0)

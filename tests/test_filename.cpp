@@ -1,0 +1,52 @@
+// File names carried as their bytes: every byte comes back, and names that
+// are not UTF-8 are shown readably.
+#include "filename.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvella;
+
+namespace {
+
+TEST(FileName, EveryByteComesBack)
+{
+    const QByteArray names[] = {
+        "plain.txt", "caf\xc3\xa9.txt", "bad\xff\xfename.txt", "caf\xe9.txt", "\xef\xbb\xbf" "bom", "\xc3", "\xed\xa0\x80",
+        "\xf4\x90\x80\x80", "\xe2\x82", "\xe2\x82\xac\x80", "\xc0\xaf", "\x80\x81\x9f\xa0\xbf\xfe\xff", "\xf0\x9f\x98\x80.txt",
+    };
+    for (const QByteArray &bytes : names) {
+        const QString name = fileNameFromBytes(bytes);
+        EXPECT_EQ(fileNameBytes(name), bytes) << bytes.toHex().toStdString();
+    }
+    QByteArray all;
+    for (int b = 1; b < 256; ++b)
+        all += char(b);
+    EXPECT_EQ(fileNameBytes(fileNameFromBytes(all)), all);
+}
+
+TEST(FileName, Utf8NamesAreTheirText)
+{
+    EXPECT_EQ(fileNameFromBytes("caf\xc3\xa9.txt"), QStringLiteral("café.txt"));
+    EXPECT_EQ(fileNameFromBytes("\xef\xbb\xbf" "bom"), QStringLiteral("\uFEFFbom"));
+    EXPECT_EQ(shownFileName(QStringLiteral("café.txt")), QStringLiteral("café.txt"));
+}
+
+TEST(FileName, OtherBytesAreShownAsEscapes)
+{
+    EXPECT_EQ(shownFileName(fileNameFromBytes("bad\xff\xfename.txt")), QStringLiteral("bad\\xFF\\xFEname.txt"));
+    EXPECT_EQ(shownFileName(fileNameFromBytes("\xe2\x82" "x\xc3\xa9")), QStringLiteral("\\xE2\\x82xé"));
+    // A surrogate's encoding is not UTF-8 either.
+    EXPECT_EQ(shownFileName(fileNameFromBytes("\xed\xa0\x80")), QStringLiteral("\\xED\\xA0\\x80"));
+}
+
+TEST(FileName, AbsoluteAgainstTheCurrentFolder)
+{
+    EXPECT_EQ(absoluteFileName(QStringLiteral("/a/./b/../c")), QStringLiteral("/a/c"));
+    const QString made = absoluteFileName(fileNameFromBytes("x\xff.txt"));
+    EXPECT_TRUE(made.startsWith(u'/'));
+    EXPECT_TRUE(fileNameBytes(made).endsWith("/x\xff.txt"));
+    EXPECT_TRUE(isFolder(QStringLiteral("/")));
+    EXPECT_FALSE(isFolder(fileNameFromBytes("/nonexistent\xff")));
+}
+
+} // namespace
