@@ -1,5 +1,6 @@
 // quorvella-reference-bench FILE PATTERN: the same search by the literal
 // routines the tests check against, for comparison.
+#include "filename.h"
 #include "reference.h"
 #include "wordlist.h"
 
@@ -14,7 +15,7 @@ int main(int argc, char **argv)
         return 2;
     }
     try {
-        quorvella::WordListFile file(QString::fromLocal8Bit(argv[1]));
+        quorvella::WordListFile file(quorvella::fileNameFromBytes(argv[1]));
         const std::string content = file.readContent();
         for (const QString &r : quorvella::reference::search(content, QString::fromLocal8Bit(argv[2])))
             std::printf("%s\n", r.toUtf8().constData());

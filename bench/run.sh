@@ -27,12 +27,23 @@ mean() { hyperfine -N -w 3 -r "${RUNS:-20}" --export-json "$data/h.json" "$@" >/
 
 # The lists people use, each about 100 MB (one line of 200 MB for the last):
 # plain English, French with accents (UTF-8), English with a tab before every
-# word, and English words on one line separated by spaces.
+# word, with a tab after every word (as spreadsheet exports leave), with a tab
+# and a space after, with a count after each word (a space or a tab between
+# the columns), and English words on one line separated by spaces.
 french=$data/french-100mb.txt
 tabs=$data/tabs-100mb.txt
+tabend=$data/tabend-100mb.txt
+tabspace=$data/tabspace-100mb.txt
+count=$data/count-100mb.txt
+tabcount=$data/tabcount-100mb.txt
 line=$data/line-200mb.txt
 [[ -s $french ]] || { while [[ $(stat -c %s "$french" 2>/dev/null || echo 0) -lt 100000000 ]]; do cat /usr/share/dict/french >> "$french"; done; }
 [[ -s $tabs ]] || sed 's/^/\t/' "$big" > "$tabs"
+[[ -s $tabend ]] || sed 's/$/\t/' "$big" > "$tabend"
+[[ -s $tabspace ]] || sed 's/$/\t /' "$big" > "$tabspace"
+# Cut to 100 MB at a line's end.
+[[ -s $count ]] || awk -v seed=3 'BEGIN{srand(seed)} {print $0 " " int(rand()*100000)}' "$big" | head -c 100000000 | sed '$d' > "$count"
+[[ -s $tabcount ]] || awk -v seed=3 'BEGIN{srand(seed)} {print $0 "\t" int(rand()*100000)}' "$big" | head -c 100000000 | sed '$d' > "$tabcount"
 [[ -s $line ]] || awk -v seed=2 'BEGIN{srand(seed)} {w[NR]=$0} END{n=0; while (n < 200000000) {x=w[int(rand()*NR)+1]; printf "%s ", x; n+=length(x)+1} printf "\n"}' "$insane" > "$line"
 # Shapes that once cost memory: 1 GiB of zero bytes (sparse), and 600 MB of words on one line.
 zeros=$data/zeros-1g.txt
@@ -49,7 +60,10 @@ row() {
     "$(python3 -c "print('%.2f'%($tsearch/$twc))")" "$(python3 -c "print('%.1f'%($mem/1024))")"
 }
 
-echo "machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs), $(free -g | awk '/Mem:/{print $2}') GiB"
+cpu() { grep -m1 "^$1[[:space:]]*:" /proc/cpuinfo | cut -d: -f2- | xargs; }
+echo "machine: $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
+echo "processor: $(cpu vendor_id), $(cpu 'model name'), family $(cpu 'cpu family') model $(cpu model);" \
+  "AVX-512: $(grep -qw avx512bw /proc/cpuinfo && echo yes || echo no); block loop: $("$bench" --build)"
 echo
 printf '%-28s %-10s %9s %10s %7s %8s\n' file pattern "wc -l ms" "search ms" ratio "peak MB"
 row "$insane" listen
@@ -59,6 +73,11 @@ row "$big" '????????'
 row "$big" 'zerosd??'
 row "$french" crâne
 row "$tabs" listen
+row "$tabend" listen
+row "$tabspace" listen
+row "$count" listen
+row "$tabcount" listen
+row "$tabend" '????????'
 row "$line" listen
 row "$zeros" listen
 RUNS=5 row "$long" listen
