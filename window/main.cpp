@@ -477,11 +477,7 @@ void TForm1::setListSorted()
 
 void TForm1::setListLines(quorvella::SortedWords lines)
 {
-    // The list places its rows in steps between the window's events: one
-    // pass over millions of rows would hold the window for a noticeable time.
-    constexpr int kRowsPerLayoutStep = 50000;
-    ListBox1->setLayoutMode(QListView::Batched);
-    ListBox1->setBatchSize(kRowsPerLayoutStep);
+    // The list places the rows in steps between the window's events.
     model_->setResults(std::move(lines));
 }
 
