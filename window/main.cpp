@@ -477,7 +477,10 @@ void TForm1::setListSorted()
 
 void TForm1::setListLines(quorvella::SortedWords lines)
 {
-    // The list places the rows in steps between the window's events.
+    // The search may have last let the window handle its events several
+    // milliseconds ago; it does so once more before the list takes the rows
+    // and lays out the first of them (the rest follow in steps).
+    processEvents();
     model_->setResults(std::move(lines));
 }
 
