@@ -86,10 +86,15 @@ protected:
     }
 };
 
+// Time bounds here catch gross faults only: the window held for a whole
+// search, sort or layout, which takes several hundred milliseconds. The
+// window's target, 20 ms, is the benchmark's to check.
+
 TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
 {
-    // Under 4 MiB, so one thread reads it; the sort keys of a real locale.
-    const size_t count = 400000;
+    // The sort keys of a real locale; searched without yielding, a list this
+    // long holds the window for several hundred milliseconds.
+    const size_t count = 1000000;
     std::vector<std::string> words = differentWords(count);
     std::string content;
     for (const std::string &w : words)
@@ -109,9 +114,7 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
         QCoreApplication::processEvents();
     const qint64 longest = watch.longest();
 
-    // Generous for a busy machine: holding the window for the whole sort and
-    // layout takes far longer.
-    EXPECT_LT(longest, 250) << "ms without handling events";
+    EXPECT_LT(longest, 150) << "ms without handling events";
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
 
     // Letters a to z collate as their bytes do.
@@ -149,8 +152,8 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
     const qint64 longest = watch.longest();
 
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
-    // Placing all rows in one pass holds the window several times longer.
-    EXPECT_LT(longest, 75) << "ms without handling events";
+    // Placing all rows in one pass holds the window for a few hundred milliseconds.
+    EXPECT_LT(longest, 120) << "ms without handling events";
     // The last row is placed: scrolled to, it shows at the foot of the list.
     view->scrollToBottom();
     const QModelIndex last = view->model()->index(static_cast<int>(count) - 1, 0);
