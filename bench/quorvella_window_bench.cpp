@@ -6,6 +6,8 @@
 // Go to the list laid out and painted: its time, the process's peak memory,
 // and the longest time the window went without handling its events (a 1 ms
 // timer on the window thread marks every turn).
+//
+// Either way the first line names the processor the figures come from.
 #include "listmodel.h"
 #include "main.h"
 #include "searchfile.h"
@@ -15,9 +17,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +32,39 @@
 #include <vector>
 
 namespace {
+
+// The processor as the kernel reports it: vendor, model name, family and
+// model, and the vector extensions that change the search's speed.
+QString processor()
+{
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("unknown");
+    QMap<QString, QString> fields;
+    QTextStream in(&file);
+    // The first processor's block: the rest repeat it.
+    for (QString line; in.readLineInto(&line) && !line.trimmed().isEmpty();) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            fields.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    const QStringList flags = fields.value(QStringLiteral("flags")).split(u' ');
+    QStringList vectors;
+    for (const char *flag : {"avx2", "avx512f", "avx512bw", "avx512vbmi"}) {
+        if (flags.contains(QLatin1String(flag)))
+            vectors << QString::fromLatin1(flag);
+    }
+    const int family = fields.value(QStringLiteral("cpu family")).toInt();
+    const int model = fields.value(QStringLiteral("model")).toInt();
+    return QStringLiteral("%1, %2, family %3 (0x%4) model %5 (0x%6), %7; %8 threads")
+        .arg(fields.value(QStringLiteral("vendor_id")), fields.value(QStringLiteral("model name")))
+        .arg(family)
+        .arg(family, 0, 16)
+        .arg(model)
+        .arg(model, 0, 16)
+        .arg(vectors.isEmpty() ? QStringLiteral("no AVX2") : vectors.join(u' '))
+        .arg(QThread::idealThreadCount());
+}
 
 double median(std::vector<double> v)
 {
@@ -110,12 +148,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvella");
-    if (argc == 4 && std::strcmp(argv[1], "--live") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--live") == 0) {
+        std::printf("processor: %s\n", qPrintable(processor()));
         return live(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QString::fromLocal8Bit(argv[3]));
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: quorvella-window-bench FILE PATTERN [RUNS] | --live FILE PATTERN\n");
         return 2;
     }
+    std::printf("processor: %s\n", qPrintable(processor()));
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;
