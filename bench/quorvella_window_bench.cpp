@@ -5,7 +5,8 @@
 // quorvella-window-bench --live FILE PATTERN: one search in the window, from
 // Go to the list laid out and painted: its time, the process's peak memory,
 // and the longest time the window went without handling its events (a 1 ms
-// timer on the window thread marks every turn).
+// timer on the window thread marks every turn), overall and from the moment
+// the list takes the results.
 //
 // Either way the first line names the processor the figures come from.
 #include "listmodel.h"
@@ -113,6 +114,10 @@ int live(const QString &file, const QString &pattern)
         lastTurn = now;
         ++turns;
     });
+    // When the list took the results: gaps ending later belong to the
+    // hand-over and the layout rather than to the search.
+    qint64 handedOver = 0;
+    QObject::connect(Form1->listModel(), &QAbstractItemModel::modelReset, [&] { handedOver = clock.nsecsElapsed(); });
     clock.start();
     turn.start();
     Form1->GoClick();
@@ -124,6 +129,11 @@ int live(const QString &file, const QString &pattern)
     const qint64 shown = clock.nsecsElapsed();
     gaps.emplace_back(shown - lastTurn, shown);
     turn.stop();
+    qint64 afterHandOver = 0;
+    for (const auto &[gap, end] : gaps) {
+        if (end > handedOver)
+            afterHandOver = std::max(afterHandOver, gap);
+    }
     std::sort(gaps.rbegin(), gaps.rend());
     QByteArray worst;
     for (size_t i = 0; i < std::min<size_t>(5, gaps.size()); ++i) {
@@ -134,9 +144,10 @@ int live(const QString &file, const QString &pattern)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s %s (window, live): results %d; search %.0f ms, shown %.0f ms; peak RSS %.0f MB; "
-                "longest gap %.1f ms over %ld turns (longest, with when they ended: %s)\n",
+                "longest gap %.1f ms over %ld turns, %.1f ms from the hand-over on (longest, with when they "
+                "ended: %s)\n",
                 qPrintable(file), qPrintable(pattern), rows, searched / 1e6, shown / 1e6, usage.ru_maxrss / 1024.0,
-                gaps.front().first / 1e6, turns, worst.constData());
+                gaps.front().first / 1e6, turns, afterHandOver / 1e6, worst.constData());
     delete Form1;
     return 0;
 }
