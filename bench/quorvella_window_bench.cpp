@@ -5,7 +5,10 @@
 // quorvella-window-bench --live FILE PATTERN: one search in the window, from
 // Go to the list laid out and painted: its time, the process's peak memory,
 // and the longest time the window went without handling its events (a 1 ms
-// timer on the window thread marks every turn).
+// timer on the window thread marks every turn), overall and from the moment
+// the list takes the results.
+//
+// Either way the first line names the processor the figures come from.
 #include "listmodel.h"
 #include "main.h"
 #include "searchfile.h"
@@ -15,9 +18,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QMap>
 #include <QListView>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -27,6 +33,39 @@
 #include <vector>
 
 namespace {
+
+// The processor as the kernel reports it: vendor, model name, family and
+// model, and the vector extensions that change the search's speed.
+QString processor()
+{
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QStringLiteral("unknown");
+    QMap<QString, QString> fields;
+    QTextStream in(&file);
+    // The first processor's block: the rest repeat it.
+    for (QString line; in.readLineInto(&line) && !line.trimmed().isEmpty();) {
+        const qsizetype colon = line.indexOf(u':');
+        if (colon > 0)
+            fields.insert(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    }
+    const QStringList flags = fields.value(QStringLiteral("flags")).split(u' ');
+    QStringList vectors;
+    for (const char *flag : {"avx2", "avx512f", "avx512bw", "avx512vbmi"}) {
+        if (flags.contains(QLatin1String(flag)))
+            vectors << QString::fromLatin1(flag);
+    }
+    const int family = fields.value(QStringLiteral("cpu family")).toInt();
+    const int model = fields.value(QStringLiteral("model")).toInt();
+    return QStringLiteral("%1, %2, family %3 (0x%4) model %5 (0x%6), %7; %8 threads")
+        .arg(fields.value(QStringLiteral("vendor_id")), fields.value(QStringLiteral("model name")))
+        .arg(family)
+        .arg(family, 0, 16)
+        .arg(model)
+        .arg(model, 0, 16)
+        .arg(vectors.isEmpty() ? QStringLiteral("no AVX2") : vectors.join(u' '))
+        .arg(QThread::idealThreadCount());
+}
 
 double median(std::vector<double> v)
 {
@@ -75,6 +114,10 @@ int live(const QString &file, const QString &pattern)
         lastTurn = now;
         ++turns;
     });
+    // When the list took the results: gaps ending later belong to the
+    // hand-over and the layout rather than to the search.
+    qint64 handedOver = 0;
+    QObject::connect(Form1->listModel(), &QAbstractItemModel::modelReset, [&] { handedOver = clock.nsecsElapsed(); });
     clock.start();
     turn.start();
     Form1->GoClick();
@@ -86,6 +129,11 @@ int live(const QString &file, const QString &pattern)
     const qint64 shown = clock.nsecsElapsed();
     gaps.emplace_back(shown - lastTurn, shown);
     turn.stop();
+    qint64 afterHandOver = 0;
+    for (const auto &[gap, end] : gaps) {
+        if (end > handedOver)
+            afterHandOver = std::max(afterHandOver, gap);
+    }
     std::sort(gaps.rbegin(), gaps.rend());
     QByteArray worst;
     for (size_t i = 0; i < std::min<size_t>(5, gaps.size()); ++i) {
@@ -96,9 +144,10 @@ int live(const QString &file, const QString &pattern)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s %s (window, live): results %d; search %.0f ms, shown %.0f ms; peak RSS %.0f MB; "
-                "longest gap %.1f ms over %ld turns (longest, with when they ended: %s)\n",
+                "longest gap %.1f ms over %ld turns, %.1f ms from the hand-over on (longest, with when they "
+                "ended: %s)\n",
                 qPrintable(file), qPrintable(pattern), rows, searched / 1e6, shown / 1e6, usage.ru_maxrss / 1024.0,
-                gaps.front().first / 1e6, turns, worst.constData());
+                gaps.front().first / 1e6, turns, afterHandOver / 1e6, worst.constData());
     delete Form1;
     return 0;
 }
@@ -110,12 +159,15 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quorvella");
-    if (argc == 4 && std::strcmp(argv[1], "--live") == 0)
+    if (argc == 4 && std::strcmp(argv[1], "--live") == 0) {
+        std::printf("processor: %s\n", qPrintable(processor()));
         return live(QFileInfo(QString::fromLocal8Bit(argv[2])).absoluteFilePath(), QString::fromLocal8Bit(argv[3]));
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: quorvella-window-bench FILE PATTERN [RUNS] | --live FILE PATTERN\n");
         return 2;
     }
+    std::printf("processor: %s\n", qPrintable(processor()));
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     const QString pattern = QString::fromLocal8Bit(argv[2]);
     const int runs = argc > 3 ? std::atoi(argv[3]) : 15;

@@ -1,7 +1,8 @@
 // The results in the real window (offscreen): the window keeps answering
-// while many results are sorted and placed, and the copy commands give the
-// list's text exactly.
+// while many results are sorted and placed, the list scrolls over them as
+// Qt's own list does, and the copy commands give the list's text exactly.
 #include "listmodel.h"
+#include "listview.h"
 #include "main.h"
 #include "testutil.h"
 #include "windowtest.h"
@@ -15,6 +16,7 @@
 #include <QListView>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTimer>
 #include <algorithm>
 #include <string>
@@ -84,10 +86,15 @@ protected:
     }
 };
 
+// Time bounds here catch gross faults only: the window held for a whole
+// search, sort or layout, which takes several hundred milliseconds. The
+// window's target, 20 ms, is the benchmark's to check.
+
 TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
 {
-    // Under 4 MiB, so one thread reads it; the sort keys of a real locale.
-    const size_t count = 400000;
+    // The sort keys of a real locale; searched without yielding, a list this
+    // long holds the window for several hundred milliseconds.
+    const size_t count = 1000000;
     std::vector<std::string> words = differentWords(count);
     std::string content;
     for (const std::string &w : words)
@@ -107,9 +114,7 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
         QCoreApplication::processEvents();
     const qint64 longest = watch.longest();
 
-    // Generous for a busy machine: holding the window for the whole sort and
-    // layout takes far longer.
-    EXPECT_LT(longest, 250) << "ms without handling events";
+    EXPECT_LT(longest, 150) << "ms without handling events";
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
 
     // Letters a to z collate as their bytes do.
@@ -147,8 +152,8 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
     const qint64 longest = watch.longest();
 
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
-    // Placing all rows in one pass holds the window several times longer.
-    EXPECT_LT(longest, 75) << "ms without handling events";
+    // Placing all rows in one pass holds the window for a few hundred milliseconds.
+    EXPECT_LT(longest, 120) << "ms without handling events";
     // The last row is placed: scrolled to, it shows at the foot of the list.
     view->scrollToBottom();
     const QModelIndex last = view->model()->index(static_cast<int>(count) - 1, 0);
@@ -216,6 +221,66 @@ TEST(ResultsModel, LineAddedAmongResultsKeepsTheOrder)
     EXPECT_EQ(model.lines(), QStringList({"alpha", "bravo", "charlie", "delta"}));
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.joined(u"\r\n"), "alpha\r\nbravo\r\ncharlie\r\ndelta\r\n");
+}
+
+// The window's list works out its scroll range from the row height; Qt's own
+// list, from the position of every row. Both, side by side on the same rows,
+// scroll alike: the same range and page, the same row at the top at the end.
+TEST(ListBoxView, ScrollsOverItsRowsAsQtsOwnListDoes)
+{
+    QStringListModel model;
+    ListBoxView ours;
+    QListView qts;
+    for (QListView *view : {static_cast<QListView *>(&ours), &qts}) {
+        view->setUniformItemSizes(true);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setModel(&model);
+        view->resize(345, 280);
+        view->show();
+    }
+    model.setStringList({"one"});
+    QCoreApplication::processEvents();
+    const int page = qts.viewport()->height() / std::max(1, qts.sizeHintForRow(0));
+    ASSERT_GT(page, 2);
+
+    // Around a page, and more rows than one step of the layout places.
+    for (int rows : {0, 1, 5, page - 1, page, page + 1, 1000, 2 * ListBoxView::kRowsPerLayoutStep + 1}) {
+        QStringList lines;
+        for (int i = 0; i < rows; ++i)
+            lines << QStringLiteral("word %1").arg(i);
+        model.setStringList(lines);
+        for (int height : {280, 97, 280}) {
+            ours.resize(345, height);
+            qts.resize(345, height);
+            // Laid out to the last row, the viewport at its final size.
+            const QDeadlineTimer deadline(30000);
+            auto settled = [&] {
+                for (QListView *view : {static_cast<QListView *>(&ours), &qts}) {
+                    if (rows > 0 && !view->visualRect(model.index(rows - 1)).isValid())
+                        return false;
+                }
+                return ours.viewport()->size() == qts.viewport()->size();
+            };
+            do
+                QCoreApplication::processEvents();
+            while (!settled() && !deadline.hasExpired());
+            ASSERT_TRUE(settled()) << rows << " rows";
+            QCoreApplication::processEvents();
+
+            const QScrollBar *a = ours.verticalScrollBar(), *b = qts.verticalScrollBar();
+            EXPECT_EQ(a->maximum(), b->maximum()) << rows << " rows, " << height << " px";
+            EXPECT_EQ(a->minimum(), b->minimum()) << rows << " rows, " << height << " px";
+            EXPECT_EQ(a->pageStep(), b->pageStep()) << rows << " rows, " << height << " px";
+            EXPECT_EQ(a->singleStep(), b->singleStep()) << rows << " rows, " << height << " px";
+            EXPECT_EQ(a->isVisible(), b->isVisible()) << rows << " rows, " << height << " px";
+            ours.scrollToBottom();
+            qts.scrollToBottom();
+            EXPECT_EQ(ours.indexAt(QPoint(1, 1)).row(), qts.indexAt(QPoint(1, 1)).row()) << rows << " rows";
+            if (rows > 0) {
+                EXPECT_EQ(ours.visualRect(model.index(rows - 1)), qts.visualRect(model.index(rows - 1))) << rows;
+            }
+        }
+    }
 }
 
 } // namespace

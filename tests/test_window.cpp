@@ -16,17 +16,21 @@
 #include <QFile>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 
 using namespace quorvella::test;
 
@@ -528,20 +532,111 @@ TEST_F(Window, OpenDialogReadsAndWritesNoSettings)
     EXPECT_EQ(kept.readAll().toStdString(), seeded);
 }
 
-TEST_F(Window, TheWindowCarriesTheProgramsIcon)
+// The sizes the program's icon ships at (data/icons/hicolor/<n>x<n>/apps).
+QList<int> shippedIconSizes()
 {
+    const QDir hicolor(QStringLiteral(QUORVELLA_TESTS_DIR "/../data/icons/hicolor"));
+    const QRegularExpression square(QStringLiteral("^(\\d+)x\\1$"));
+    QList<int> sizes;
+    for (const QString &dir : hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch m = square.match(dir);
+        if (m.hasMatch() && hicolor.exists(dir + QStringLiteral("/apps/org.quorvella.Quorvella.png")))
+            sizes << m.captured(1).toInt();
+    }
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+
+// Only the test's own icon themes are searched, and `name` is the theme in
+// use; the desktop's settings come back afterwards.
+class OwnIconThemes
+{
+public:
+    OwnIconThemes(const QString &folder, const QString &name)
+    {
+        QIcon::setThemeSearchPaths({folder});
+        QIcon::setFallbackSearchPaths({});
+        QIcon::setThemeName(name);
+    }
+    ~OwnIconThemes()
+    {
+        QIcon::setThemeSearchPaths(paths_);
+        QIcon::setFallbackSearchPaths(fallback_);
+        QIcon::setThemeName(name_);
+    }
+    OwnIconThemes(const OwnIconThemes &) = delete;
+    OwnIconThemes &operator=(const OwnIconThemes &) = delete;
+
+private:
+    const QStringList paths_ = QIcon::themeSearchPaths(), fallback_ = QIcon::fallbackSearchPaths();
+    const QString name_ = QIcon::themeName();
+};
+
+// The window's icon with and without an icon theme that holds the program's
+// icon. What is checked is which icon is set and at which sizes, not pixels:
+// those depend on the processor's image conversions.
+struct IconCase
+{
+    const char *name;
+    bool themeHasIcon;
+};
+
+void PrintTo(const IconCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WindowIcon : public Window, public ::testing::WithParamInterface<IconCase>
+{
+};
+
+TEST_P(WindowIcon, IsTheThemesElseTheBuiltInCopyAtEveryShippedSize)
+{
+    const QList<int> shipped = shippedIconSizes();
+    ASSERT_FALSE(shipped.isEmpty());
+    // The theme's icon comes at a size the program does not ship, so the two cannot be mistaken.
+    constexpr int kThemeSize = 22;
+    ASSERT_FALSE(shipped.contains(kThemeSize));
+    TempFiles themes;
+    ASSERT_TRUE(QDir(themes.path("")).mkpath(QStringLiteral("test/22x22/apps")));
+    themes.write("test/index.theme", "[Icon Theme]\nName=Test\nDirectories=22x22/apps\n\n"
+                                     "[22x22/apps]\nSize=22\nType=Fixed\n");
+    if (GetParam().themeHasIcon) {
+        QImage drawn(kThemeSize, kThemeSize, QImage::Format_ARGB32);
+        drawn.fill(Qt::darkCyan);
+        ASSERT_TRUE(drawn.save(themes.path("test/22x22/apps/org.quorvella.Quorvella.png")));
+    }
+    const OwnIconThemes only(themes.path(""), QStringLiteral("test"));
+
     TForm1 *f = start();
     const QIcon icon = f->windowIcon();
     ASSERT_FALSE(icon.isNull());
-    // No icon theme holds it here: the copy built into the program is shown.
-    for (int size : {16, 32, 48, 256}) {
-        const QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
-        const QImage builtIn =
-            QImage(QStringLiteral(":/hicolor/%1x%1/apps/org.quorvella.Quorvella.png").arg(size)).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(builtIn.isNull()) << size;
-        EXPECT_EQ(shown, builtIn) << size;
+    if (GetParam().themeHasIcon) {
+        EXPECT_EQ(icon.name(), "org.quorvella.Quorvella");
+        EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(kThemeSize, kThemeSize)}));
+        return;
+    }
+    EXPECT_TRUE(icon.name().isEmpty()) << icon.name().toStdString();
+    QList<QSize> sizes;
+    for (int n : shipped)
+        sizes << QSize(n, n);
+    EXPECT_EQ(icon.availableSizes(), sizes);
+    for (int n : shipped) {
+        EXPECT_EQ(icon.actualSize(QSize(n, n)), QSize(n, n)) << n;
+        // The copy built in is the file that ships, byte for byte.
+        const QString name = QStringLiteral("%1x%1/apps/org.quorvella.Quorvella.png").arg(n);
+        QFile builtIn(QStringLiteral(":/hicolor/") + name);
+        QFile file(QStringLiteral(QUORVELLA_TESTS_DIR "/../data/icons/hicolor/") + name);
+        ASSERT_TRUE(builtIn.open(QIODevice::ReadOnly)) << n;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << n;
+        EXPECT_EQ(builtIn.readAll(), file.readAll()) << n;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Themes, WindowIcon,
+    ::testing::Values(IconCase{"ThemeWithoutTheIcon", false}, IconCase{"ThemeWithTheIcon", true}),
+    [](const ::testing::TestParamInfo<IconCase> &info) { return std::string(info.param.name); });
 
 // Enter with the modifier keys held: alone or with Shift it searches; with
 // Ctrl or Alt it does not (the old platform gave those other codes).

@@ -1,7 +1,9 @@
 #include "listmodel.h"
 
+#include <QThreadPool>
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 ListBoxModel::ListBoxModel(const quorvella::TextCollator &collator, QObject *parent)
     : QAbstractListModel(parent), collator_(collator)
@@ -82,7 +84,7 @@ void ListBoxModel::clear()
 {
     beginResetModel();
     lines_.clear();
-    results_ = {};
+    releaseResults();
     endResetModel();
 }
 
@@ -103,6 +105,7 @@ void ListBoxModel::setResults(quorvella::SortedWords results)
 {
     beginResetModel();
     lines_.clear();
+    releaseResults();
     results_ = std::move(results);
     endResetModel();
 }
@@ -121,5 +124,16 @@ void ListBoxModel::takeResultsIntoLines()
     if (results_.empty())
         return;
     lines_ = quorvella::toQStringList(results_);
+    releaseResults();
+}
+
+void ListBoxModel::releaseResults()
+{
+    if (results_.empty())
+        return;
+    // Giving millions of results' memory back to the system takes tens of
+    // milliseconds; another thread does it while the window goes on.
+    auto old = std::make_shared<quorvella::SortedWords>(std::move(results_));
     results_ = {};
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
 }

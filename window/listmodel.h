@@ -34,6 +34,8 @@ public:
 private:
     void sortLines();
     void takeResultsIntoLines();
+    // Empties results_, its memory freed on another thread.
+    void releaseResults();
 
     const quorvella::TextCollator &collator_;
     QStringList lines_;

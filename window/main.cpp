@@ -493,11 +493,10 @@ void TForm1::setListSorted()
 
 void TForm1::setListLines(quorvella::SortedWords lines)
 {
-    // The list places its rows in steps between the window's events: one
-    // pass over millions of rows would hold the window for a noticeable time.
-    constexpr int kRowsPerLayoutStep = 50000;
-    ListBox1->setLayoutMode(QListView::Batched);
-    ListBox1->setBatchSize(kRowsPerLayoutStep);
+    // The search may have last let the window handle its events several
+    // milliseconds ago; it does so once more before the list takes the rows
+    // and lays out the first of them (the rest follow in steps).
+    processEvents();
     model_->setResults(std::move(lines));
 }
 
