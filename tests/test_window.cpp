@@ -1,4 +1,5 @@
 // The real main window, headless: start-up, layout, commands and errors.
+#include "errorbox.h"
 #include "listmodel.h"
 #include "main.h"
 #include "testutil.h"

@@ -1,9 +1,9 @@
 #include "main.h"
 
+#include "errorbox.h"
 #include "filename.h"
 #include "listmodel.h"
 #include "ui_main.h"
-#include "wordlist.h"
 #include "x11frame.h"
 
 #include <QAccessibleWidget>
@@ -11,7 +11,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCompleter>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -21,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -79,30 +77,6 @@ QAccessibleInterface *accessibleMainWindow(const QString &, QObject *object)
         return new QAccessibleWidget(form, QAccessible::Window);
     return nullptr;
 }
-
-// The application's error box: its text can be selected with the mouse, and
-// Ctrl+C copies the whole box as text, laid out as the old platform did.
-class ErrorBox : public QMessageBox
-{
-public:
-    using QMessageBox::QMessageBox;
-
-protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (!event->matches(QKeySequence::Copy)) {
-            QMessageBox::keyPressEvent(event);
-            return;
-        }
-        const QString rule = QStringLiteral("---------------------------\r\n");
-        QString buttons;
-        for (const QAbstractButton *b : findChild<QDialogButtonBox *>()->buttons())
-            buttons += QString(b->text()).remove(u'&') + QStringLiteral("   ");
-        QGuiApplication::clipboard()->setText(rule + windowTitle() + QStringLiteral("\r\n") + rule + text()
-                                              + QStringLiteral("\r\n") + rule + buttons + QStringLiteral("\r\n")
-                                              + rule);
-    }
-};
 
 // The clipboard's text. Qt's own conversion of UTF-8 drops a leading U+FEFF,
 // which the user may mean as a character: the bytes are decoded here instead.
@@ -526,16 +500,6 @@ void ShowInfoText()
     }
 }
 
-void ShowErrorReport(const QString &text)
-{
-    QString shown = text;
-    if (!shown.isEmpty() && shown.back().unicode() > u'.')
-        shown += u'.';
-    ErrorBox box(QMessageBox::Critical, QCoreApplication::applicationName(), shown, QMessageBox::Ok);
-    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
-    box.exec();
-}
-
 QIcon ProgramIcon()
 {
     QIcon builtIn;
@@ -593,21 +557,4 @@ void TForm1::dropEvent(QDropEvent *event)
 {
     if (!handleFileDrag(event))
         event->ignore();
-}
-
-bool RunReportingErrors(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const quorvella::SearchError &e) {
-        ShowErrorReport(e.text());
-    } catch (const quorvella::SearchCancelled &) {
-        // The window was closed while a stream was being read: nothing to report.
-    } catch (const std::bad_alloc &) {
-        ShowErrorReport(QStringLiteral("Out of memory"));
-    } catch (const std::exception &e) {
-        ShowErrorReport(QString::fromLocal8Bit(e.what()));
-    }
-    return false;
 }

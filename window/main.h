@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-#include <functional>
 #include <memory>
 
 QT_BEGIN_NAMESPACE
@@ -119,13 +118,6 @@ extern TForm1 *Form1;
 
 void EnableInputs(bool flag);
 void ShowInfoText();
-
-// The application's standard error report: a modal box titled with the
-// application name, an error icon and an OK button.
-void ShowErrorReport(const QString &text);
-// Runs a handler's work and hands any failure to the error report, so that no
-// exception ever crosses the event loop. Returns false when it failed.
-bool RunReportingErrors(const std::function<void()> &work);
 
 // The program's icon: the installed icon theme's, else the copy built in.
 QIcon ProgramIcon();
