@@ -3,6 +3,7 @@
 #include "filename.h"
 #include "find.h"
 #include "main.h"
+#include "texts.h"
 
 #include <QApplication>
 #include <csignal>

@@ -3,6 +3,7 @@
 #include "errorbox.h"
 #include "filename.h"
 #include "listmodel.h"
+#include "texts.h"
 #include "ui_main.h"
 #include "x11frame.h"
 
@@ -31,12 +32,6 @@
 TForm1 *Form1 = nullptr;
 
 namespace {
-
-// The author credit, kept only scrambled: each character was moved back by its
-// position and forward by kCreditOffset.
-constexpr int kCreditOffset = 42;
-constexpr unsigned char kScrambledCredit[18] = {0x7D, 0x90, 0x8C, 0x46, 0x76, 0x99, 0x92, 0x94, 0x97,
-                                                0x85, 0x8B, 0x8A, 0x7E, 0x3C, 0x6F, 0x7F, 0x7A, 0x85};
 
 const char kFileFilter[] = "*.txt|*.txt|*.*|*.*|HTM,HTML|*.htm;*.html;*.shtml;*.dhtml";
 
@@ -153,26 +148,22 @@ TForm1::~TForm1()
 
 void TForm1::FormCreate()
 {
-    QCoreApplication::setApplicationName(QStringLiteral("Quorvella"));
+    QCoreApplication::setApplicationName(ProgramTitle());
     setOuterSize(400, height());
     setOuterSize(400, 400);
     // A hidden window gets its resize event only when shown; lay out now.
     FormResize();
 
-    CreditText = QString::fromLatin1(reinterpret_cast<const char *>(kScrambledCredit), sizeof kScrambledCredit);
-    for (qsizetype p = 1; p <= CreditText.size(); ++p) {
-        const int code = (CreditText[p - 1].unicode() + p - kCreditOffset) & 0xFF;
-        CreditText[p - 1] = QChar(code);
-    }
+    CreditText = UnscrambledCredit();
     setWindowTitle(CreditText);
     ShowInfoText();
     Go->setEnabled(false);
 
     OpenDialog1->setNameFilters(nameFilters(QString::fromLatin1(kFileFilter)));
     lastFilter_ = OpenDialog1->nameFilters().value(0);
-    Edit1->setToolTip(QStringLiteral("Enter a Word"));
-    Go->setToolTip(QStringLiteral("Start"));
-    Button1->setToolTip(QStringLiteral("Open a File - Select a dictionary. Format: one word per line"));
+    Edit1->setToolTip(EnterWordHint());
+    Go->setToolTip(StartHint());
+    Button1->setToolTip(OpenFileHint());
 
     // Any file but a folder: a FIFO or a device is a word list too.
     const QFileInfo dict(QStringLiteral("dict.txt"));
@@ -488,24 +479,12 @@ void EnableInputs(bool flag)
 
 void ShowInfoText()
 {
-    QString text = QStringLiteral("Quorvella by ") + Form1->creditText()
-                   + QStringLiteral("#A search of words in a text file#combined of all the letters of the entered word.##")
-                   + QStringLiteral("25 August 2020   Version 1.1##How to use it:#Open a dictionary file (format: one word per line) and type a word.#")
-                   + QStringLiteral("By deafult the program opens dict.txt file located in the program folder.##")
-                   + QStringLiteral("You can use question marks ? to use them as a mask##Examples:#zerosd??##Result:#iodizers#odorizes");
+    QString text = InfoText(Form1->creditText());
     text += u'#';
     for (qsizetype at; (at = text.indexOf(u'#')) >= 0;) {
         Form1->listModel()->addLine(text.left(at));
         text.remove(0, at + 1);
     }
-}
-
-QIcon ProgramIcon()
-{
-    QIcon builtIn;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        builtIn.addFile(QStringLiteral(":/hicolor/%1x%1/apps/org.quorvella.Quorvella.png").arg(size), QSize(size, size));
-    return QIcon::fromTheme(QStringLiteral("org.quorvella.Quorvella"), builtIn);
 }
 
 QString DroppedFile(const QMimeData *data)

@@ -4,7 +4,6 @@
 #include "collation.h"
 #include "searchfile.h"
 
-#include <QIcon>
 #include <QMargins>
 #include <QMenu>
 #include <QPointer>
@@ -118,9 +117,6 @@ extern TForm1 *Form1;
 
 void EnableInputs(bool flag);
 void ShowInfoText();
-
-// The program's icon: the installed icon theme's, else the copy built in.
-QIcon ProgramIcon();
 
 // The one local file named by dragged data, or an empty text.
 QString DroppedFile(const QMimeData *data);
