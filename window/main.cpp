@@ -5,14 +5,13 @@
 #include "listmodel.h"
 #include "texts.h"
 #include "ui_main.h"
+#include "wordlistchoice.h"
 #include "x11frame.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QCompleter>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -24,7 +23,6 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QStringDecoder>
 #include <QWindow>
 #include <algorithm>
@@ -32,37 +30,6 @@
 TForm1 *Form1 = nullptr;
 
 namespace {
-
-const char kFileFilter[] = "*.txt|*.txt|*.*|*.*|HTM,HTML|*.htm;*.html;*.shtml;*.dhtml";
-
-// "Shown|patterns|Shown|patterns..." as the dialog's name filters. "*.*" means
-// every file: on Linux many names have no dot.
-QStringList nameFilters(const QString &filter)
-{
-    const QStringList parts = filter.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QStringList patterns = parts[i + 1].split(u';');
-        for (QString &p : patterns) {
-            if (p == QLatin1String("*.*"))
-                p = QStringLiteral("*");
-        }
-        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
-    }
-    return filters;
-}
-
-// Qt's file dialog reads and writes its history and view state through
-// QSettings ("QtProject.conf" in the user's and the system's configuration
-// folders). Settings kept under a path that can never exist come back empty
-// and are never written: the program keeps no settings.
-void keepNoSettings()
-{
-    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
-        for (QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
-            QSettings::setPath(format, scope, QStringLiteral("/dev/null"));
-    }
-}
 
 // Screen readers meet the window as a frame named by its caption, as they do
 // main windows; Qt would show a plain widget as a nameless part of a window.
@@ -120,15 +87,7 @@ TForm1::TForm1(QWidget *parent)
     connect(ListBox1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
 
-    // Qt's own dialog rather than a desktop portal: the same everywhere, and
-    // a typed name of a file that does not exist is accepted.
-    keepNoSettings();
-    OpenDialog1 = new QFileDialog(this);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    OpenDialog1->setOption(QFileDialog::HideNameFilterDetails);
-    OpenDialog1->setFileMode(QFileDialog::AnyFile);
-    OpenDialog1->setAcceptMode(QFileDialog::AcceptOpen);
-    OpenDialog1->setSizeGripEnabled(true);
+    OpenDialog1 = NewOpenDialog(this);
 
     // A right click opens the menu without moving the focus line or the selection.
     ListBox1->viewport()->installEventFilter(this);
@@ -159,7 +118,7 @@ void TForm1::FormCreate()
     ShowInfoText();
     Go->setEnabled(false);
 
-    OpenDialog1->setNameFilters(nameFilters(QString::fromLatin1(kFileFilter)));
+    OpenDialog1->setNameFilters(OpenDialogFilters());
     lastFilter_ = OpenDialog1->nameFilters().value(0);
     Edit1->setToolTip(EnterWordHint());
     Go->setToolTip(StartHint());
@@ -168,14 +127,14 @@ void TForm1::FormCreate()
     // Any file but a folder: a FIFO or a device is a word list too.
     const QFileInfo dict(QStringLiteral("dict.txt"));
     if (dict.exists() && !dict.isDir()) {
-        OpenDialog1->setProperty("fileName", QStringLiteral("dict.txt"));
+        SetChosenWordList(*OpenDialog1, QStringLiteral("dict.txt"));
         Go->setEnabled(true);
     }
 }
 
 QString TForm1::wordList() const
 {
-    return OpenDialog1->property("fileName").toString();
+    return ChosenWordList(*OpenDialog1);
 }
 
 void TForm1::setOuterSize(int width, int height)
@@ -241,31 +200,13 @@ void TForm1::FormResize()
 
 void TForm1::Button1Click()
 {
-    const QString current = wordList();
-    if (current.isEmpty())
-        OpenDialog1->setDirectory(QDir::currentPath());
-    else
-        OpenDialog1->selectFile(QFileInfo(current).absoluteFilePath());
-    OpenDialog1->selectNameFilter(lastFilter_);
-    const int answer = OpenDialog1->exec();
-    // A name typed into the dialog can leave its completion list open as a
-    // popup after the dialog has closed; it would swallow the next click.
-    for (const QCompleter *completer : OpenDialog1->findChildren<QCompleter *>()) {
-        if (completer->popup())
-            completer->popup()->hide();
-    }
-    if (answer != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
-        return;
-    const QString chosen = OpenDialog1->selectedFiles().constFirst();
-    lastFilter_ = OpenDialog1->selectedNameFilter();
-    // Browsing moves the current folder along, and it is not moved back.
-    QDir::setCurrent(QFileInfo(chosen).absolutePath());
-    useChosenFile(chosen);
+    if (const std::optional<QString> chosen = ChooseWordList(*OpenDialog1, lastFilter_))
+        useChosenFile(*chosen);
 }
 
 void TForm1::useChosenFile(const QString &fileName)
 {
-    OpenDialog1->setProperty("fileName", fileName);
+    SetChosenWordList(*OpenDialog1, fileName);
     if (!Edit1->text().isEmpty())
         runSearch(fileName);
     else
@@ -485,19 +426,6 @@ void ShowInfoText()
         Form1->listModel()->addLine(text.left(at));
         text.remove(0, at + 1);
     }
-}
-
-QString DroppedFile(const QMimeData *data)
-{
-    if (!data || !data->hasUrls() || data->urls().size() != 1 || !data->urls().constFirst().isLocalFile())
-        return {};
-    const QUrl url = data->urls().constFirst();
-    // The name's bytes as the URL carries them: toLocalFile() would make a
-    // name that is not UTF-8 one that no longer opens.
-    const QString file = url.host().isEmpty() ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(
-                                                    url.path(QUrl::FullyEncoded).toLatin1()))
-                                              : url.toLocalFile();
-    return quorvella::isFolder(file) ? QString() : quorvella::absoluteFileName(file);
 }
 
 bool TForm1::handleFileDrag(QDropEvent *event)

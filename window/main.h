@@ -24,7 +24,6 @@ QT_END_NAMESPACE
 
 class ListBoxModel;
 class QDropEvent;
-class QMimeData;
 namespace quorvella {
 class FrameExtentsWatcher;
 }
@@ -99,6 +98,7 @@ private:
     quorvella::TextCollator collator_;
     ListBoxModel *model_ = nullptr;
     QString CreditText;
+    // The filter of the last confirmed Open dialog, selected when it opens again.
     QString lastFilter_;
     QSize outerSize_;
     // Frame margins in the window's own units; empty until the frame is known.
@@ -117,6 +117,3 @@ extern TForm1 *Form1;
 
 void EnableInputs(bool flag);
 void ShowInfoText();
-
-// The one local file named by dragged data, or an empty text.
-QString DroppedFile(const QMimeData *data);
