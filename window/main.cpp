@@ -3,10 +3,10 @@
 #include "errorbox.h"
 #include "filename.h"
 #include "listmodel.h"
+#include "placement.h"
 #include "texts.h"
 #include "ui_main.h"
 #include "wordlistchoice.h"
-#include "x11frame.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -22,9 +22,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
-#include <QScreen>
 #include <QStringDecoder>
-#include <QWindow>
 #include <algorithm>
 
 TForm1 *Form1 = nullptr;
@@ -88,6 +86,7 @@ TForm1::TForm1(QWidget *parent)
             [this](const QPoint &pos) { PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(pos)); });
 
     OpenDialog1 = NewOpenDialog(this);
+    placement_ = std::make_unique<WindowPlacement>(*this, [this] { FormResize(); });
 
     // A right click opens the menu without moving the focus line or the selection.
     ListBox1->viewport()->installEventFilter(this);
@@ -100,7 +99,7 @@ TForm1::TForm1(QWidget *parent)
 
 TForm1::~TForm1()
 {
-    frameWatcher_.reset();
+    placement_.reset();
     if (Form1 == this)
         Form1 = nullptr;
 }
@@ -108,8 +107,8 @@ TForm1::~TForm1()
 void TForm1::FormCreate()
 {
     QCoreApplication::setApplicationName(ProgramTitle());
-    setOuterSize(400, height());
-    setOuterSize(400, 400);
+    placement_->setOuterSize(400, height());
+    placement_->setOuterSize(400, 400);
     // A hidden window gets its resize event only when shown; lay out now.
     FormResize();
 
@@ -137,61 +136,15 @@ QString TForm1::wordList() const
     return ChosenWordList(*OpenDialog1);
 }
 
-void TForm1::setOuterSize(int width, int height)
+QMargins TForm1::frameMarginsKnown() const
 {
-    // Sizes here include the frame. Until the frame is known the size is
-    // taken as the window's own, and put right when the frame is reported.
-    resize(QSize(width, height).shrunkBy(frame_));
-    outerSize_ = QSize(width, height);
-}
-
-void TForm1::placeAtStart()
-{
-    // One change of geometry: window managers may place a window anew between two.
-    QRect inner(geometry().topLeft(), outerSize_.shrunkBy(frame_));
-    if (const QScreen *s = screen()) {
-        // Centred by the outer size: the frame's corner, then the inside within it.
-        const QRect area = s->geometry();
-        const QSize outer = outerSize_;
-        inner.moveTopLeft(QPoint(area.x() + std::max(0, (area.width() - outer.width()) / 2) + frame_.left(),
-                                 area.y() + std::max(0, (area.height() - outer.height()) / 2) + frame_.top()));
-    }
-    // The inside's own geometry: Qt's idea of the frame may still be out of date.
-    setGeometry(inner);
-    startGeometry_ = geometry();
-    FormResize();
-}
-
-void TForm1::refreshFrame()
-{
-    QMargins frame;
-    if (frameWatcher_ && quorvella::onX11()) {
-        const std::optional<QMargins> extents = frameWatcher_->current();
-        if (!extents)
-            return;
-        const qreal ratio = devicePixelRatioF();
-        frame = QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
-                         qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
-    } else if (const QWindow *w = windowHandle()) {
-        frame = w->frameMargins();
-    }
-    if (frame == frame_)
-        return;
-    frame_ = frame;
-    // Still where the program put it: 400 x 400 outside, centred, with the real frame.
-    if (size() == startGeometry_.size()) {
-        if (geometry().topLeft() == startGeometry_.topLeft())
-            placeAtStart();
-        else
-            setOuterSize(outerSize_.width(), outerSize_.height());
-    }
-    FormResize();
+    return placement_->frame();
 }
 
 void TForm1::FormResize()
 {
     // The rule works on the outer size, the frame included as far as it is known.
-    const QSize outer = size().grownBy(frame_);
+    const QSize outer = size().grownBy(placement_->frame());
     const int W = outer.width(), H = outer.height();
     ListBox1->setGeometry(15, 60, W - 15 - 40, H - 60 - 60);
     Edit1->resize(W - Edit1->x() - 80, Edit1->height());
@@ -285,11 +238,6 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == windowHandle() && (event->type() == QEvent::Resize || event->type() == QEvent::Expose)) {
-        // Where the toolkit draws the frame (Wayland), it appears with the window.
-        refreshFrame();
-        return false;
-    }
     if (watched == Edit1 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
                              || event->type() == QEvent::Drop)) {
         // A file dropped on the field is a word list, not text for the field.
@@ -327,27 +275,7 @@ void TForm1::resizeEvent(QResizeEvent *event)
 void TForm1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (centred_)
-        return;
-    // Centred on the screen once, when first shown; after that the user places it.
-    centred_ = true;
-    QWindow *w = windowHandle();
-    if (!w)
-        return;
-    if (quorvella::onX11()) {
-        // The window is not mapped yet: the window manager tells the frame it
-        // will draw, so the window appears at its size and place at once.
-        frameWatcher_ = std::make_unique<quorvella::FrameExtentsWatcher>(this, *w, [this] { refreshFrame(); });
-        if (const std::optional<QMargins> extents = quorvella::QueryFrameExtents(*w, std::chrono::milliseconds(250))) {
-            const qreal ratio = devicePixelRatioF();
-            frame_ = QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio),
-                              qRound(extents->right() / ratio), qRound(extents->bottom() / ratio));
-        }
-    } else {
-        frame_ = w->frameMargins();
-        w->installEventFilter(this);
-    }
-    placeAtStart();
+    placement_->shown();
 }
 
 void TForm1::closeEvent(QCloseEvent *event)

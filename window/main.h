@@ -24,9 +24,7 @@ QT_END_NAMESPACE
 
 class ListBoxModel;
 class QDropEvent;
-namespace quorvella {
-class FrameExtentsWatcher;
-}
+class WindowPlacement;
 
 class TForm1 : public QWidget, public quorvella::SearchWindow
 {
@@ -52,7 +50,7 @@ public:
     const QString &creditText() const { return CreditText; }
     bool isSearching() const { return searching_; }
     // The window manager's frame around the window, as far as it is known.
-    QMargins frameMarginsKnown() const { return frame_; }
+    QMargins frameMarginsKnown() const;
     // Takes a word list as if chosen with "Open": a file dropped or named on
     // the command line.
     void useChosenFile(const QString &fileName);
@@ -89,9 +87,6 @@ private:
     bool stopRequested() const override { return closeRequested_; }
 
     void runSearch(const QString &fileName);
-    void setOuterSize(int width, int height);
-    void placeAtStart();
-    void refreshFrame();
     bool handleFileDrag(QDropEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui_;
@@ -100,15 +95,8 @@ private:
     QString CreditText;
     // The filter of the last confirmed Open dialog, selected when it opens again.
     QString lastFilter_;
-    QSize outerSize_;
-    // Frame margins in the window's own units; empty until the frame is known.
-    QMargins frame_;
-    std::unique_ptr<quorvella::FrameExtentsWatcher> frameWatcher_;
-    // Where the window was put when first shown; while it stays there, a
-    // frame reported later puts it right again.
-    QRect startGeometry_;
+    std::unique_ptr<WindowPlacement> placement_;
     QPointer<QWidget> focusBeforeSearch_;
-    bool centred_ = false;
     bool searching_ = false;
     bool closeRequested_ = false;
 };
