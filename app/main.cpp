@@ -2,8 +2,8 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
-#include "main.h"
-#include "texts.h"
+#include "window/main.h"
+#include "window/texts.h"
 
 #include <QApplication>
 #include <csignal>

@@ -1,3 +1,4 @@
+// The main window, TForm1: its controls, its handlers, and the routines behind them.
 #include "main.h"
 
 #include "errorbox.h"

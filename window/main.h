@@ -1,4 +1,10 @@
-// The main window: its controls, its handlers, and the routines behind them.
+// The main window, TForm1: its controls, its handlers, and the routines behind them.
+//
+// Its names follow the original program's design: the class TForm1 and its
+// global Form1, designer-style controls (Button1, Edit1, ListBox1,
+// OpenDialog1, ...), handlers named after control and event (Button1Click,
+// Edit1KeyPress, FormCreate, ...), and the plain routines EnableInputs and
+// ShowInfoText, which reach the window through Form1.
 #pragma once
 
 #include "collation.h"
