@@ -1,3 +1,4 @@
+// The lines of the main window's list: the information text, or a search's results turned into text as shown.
 #pragma once
 
 #include "collation.h"

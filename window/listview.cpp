@@ -1,3 +1,4 @@
+// The list control of the main window, with its scroll range worked out from the row height.
 #include "listview.h"
 
 #include <QAbstractItemDelegate>

@@ -1,3 +1,4 @@
+// The window manager's frame around a window on X11, read from _NET_FRAME_EXTENTS.
 #include "x11frame.h"
 
 #include <QGuiApplication>
