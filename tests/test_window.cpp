@@ -277,6 +277,81 @@ TEST_F(Window, OpenWithAWordSearchesAtOnceAndKeepsTheFilter)
     EXPECT_EQ(f->wordList(), list);
 }
 
+// What each choice of the Open dialog lists, by its patterns: of a folder of
+// sample files, the names the dialog's list shows.
+struct FilterCase
+{
+    const char *name;
+    const char *shown; // the choice as the dialog's list of types shows it
+    QStringList listed;
+};
+
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+// Names a pattern might wrongly take or leave out: other letter case, no dot,
+// a second extension, extensions that only begin or end alike.
+const QStringList kSampleFiles = {"words.txt", "LIST.TXT",   "words.txt.bak", "notes.text", "README",
+                                  "page.htm",  "page.html",  "page.shtml",    "page.dhtml", "INDEX.HTML",
+                                  "page.xhtml", "page.htmls", "style.css"};
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
+// The names a file view lists in the folder it shows.
+QStringList listedNames(const QAbstractItemView &view)
+{
+    QStringList names;
+    const QAbstractItemModel *model = view.model();
+    for (int row = 0; row < model->rowCount(view.rootIndex()); ++row)
+        names << model->index(row, 0, view.rootIndex()).data().toString();
+    return sorted(names);
+}
+
+class OpenDialogFilter : public Window, public ::testing::WithParamInterface<FilterCase>
+{
+};
+
+TEST_P(OpenDialogFilter, ListsTheFilesItsPatternsMatch)
+{
+    for (const QString &name : kSampleFiles)
+        files_.write(name, "silent\n");
+    TForm1 *f = start();
+    const QStringList expected = sorted(GetParam().listed);
+    QString selected;
+    QStringList listed;
+    whenModal<QFileDialog>([&](QFileDialog *d) {
+        const auto *types = d->findChild<QComboBox *>("fileTypeCombo");
+        const auto *view = d->findChild<QAbstractItemView *>("listView");
+        if (types && view) {
+            d->selectNameFilter(d->nameFilters().value(types->findText(GetParam().shown)));
+            selected = d->selectedNameFilter();
+            // The dialog reads the folder on another thread; a list that never
+            // comes out as expected is shown below as it last stood.
+            static_cast<void>(QTest::qWaitFor([&] { return (listed = listedNames(*view)) == expected; }, 5000));
+        } else {
+            ADD_FAILURE() << "no list of types or of files in the dialog";
+        }
+        d->reject();
+    });
+    QTest::mouseClick(f->Button1, Qt::LeftButton);
+    EXPECT_EQ(selected, GetParam().shown);
+    // As text, so that a failure names the files.
+    EXPECT_EQ(listed.join(u' ').toStdString(), expected.join(u' ').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, OpenDialogFilter,
+    ::testing::Values(FilterCase{"Txt", "*.txt", {"words.txt", "LIST.TXT"}},
+                      FilterCase{"EveryFile", "*.*", kSampleFiles},
+                      FilterCase{"Html", "HTM,HTML", {"page.htm", "page.html", "page.shtml", "page.dhtml", "INDEX.HTML"}}),
+    [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
+
 TEST_F(Window, MissingFileShowsTheErrorAndLeavesTheWindowUsable)
 {
     TForm1 *f = start();
