@@ -46,10 +46,29 @@ if ! until_ok 10 copied; then
   exit 1
 fi
 
+# A word copied from a program that offers only UTF8_STRING (as terminals do)
+# keeps its leading U+FEFF: pasted with "<=" (Shift+Tab from the word field,
+# which the click puts the focus in), then searched from the word field, it
+# lists both words made of k and U+FEFF.
+printf 'k\xef\xbb\xbf\nk\n\xef\xbb\xbfk\n' > "$work/dict.txt"
+printf '\xef\xbb\xbfk' | xclip -selection clipboard -i
+xdotool mousemove --window "$win" $((150 * scale)) $((20 * scale)) click 1
+xdotool key shift+Tab space Tab Return
+until_ok 10 test "$(xdotool getwindowname "$win")" = dict.txt
+xdotool mousemove --window "$win" $((120 * scale)) $((120 * scale)) click 3
+until_ok 10 test "$(menus)" -ge 2
+xdotool key Down Down Return
+printf '\xef\xbb\xbfk\r\nk\xef\xbb\xbf\r\n' | tr -d '\r' | sort > "$work/expected"
+pasted() { xclip -o -selection clipboard 2>/dev/null | tr -d '\r' | sort > "$work/clipboard" && cmp -s "$work/expected" "$work/clipboard"; }
+if ! until_ok 10 pasted; then
+  echo "after pasting U+FEFF k, the results are:"; od -c "$work/clipboard" | head
+  exit 1
+fi
+
 if [[ -n $shot ]]; then
   # Select a line so the picture shows a selection, with the menu gone.
   xdotool mousemove --window "$win" $((60 * scale)) $((86 * scale)) click 1
   until_ok 10 test "$(menus)" -eq 1
   import -window "$win" "$shot"
 fi
-echo "end-to-end: copied the four results from the real window"
+echo "end-to-end: copied the four results from the real window; a pasted U+FEFF was kept"

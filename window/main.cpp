@@ -8,6 +8,7 @@
 #include "texts.h"
 #include "ui_main.h"
 #include "wordlistchoice.h"
+#include "x11clipboard.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -43,12 +44,15 @@ QAccessibleInterface *accessibleMainWindow(const QString &, QObject *object)
 // which the user may mean as a character: the bytes are decoded here instead.
 QString clipboardText()
 {
+    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    // On X11 Qt offers the text only decoded: it is asked of its owner.
+    if (const std::optional<QByteArray> bytes = quorvella::X11ClipboardUtf8(std::chrono::seconds(2)))
+        return decode(*bytes);
     const QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *data = clipboard->mimeData();
     const QString utf8 = QStringLiteral("text/plain;charset=utf-8");
     if (!data || !data->hasFormat(utf8))
         return clipboard->text();
-    QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decode(data->data(utf8));
 }
 

@@ -1,6 +1,8 @@
 // The window manager's frame around a window on X11, read from _NET_FRAME_EXTENTS.
 #include "x11frame.h"
 
+#include "x11connection.h"
+
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <QMetaObject>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <algorithm>
 #include <memory>
-#include <poll.h>
 #include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
@@ -18,16 +19,9 @@ namespace quorvella {
 
 namespace {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    const Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, false, static_cast<uint16_t>(std::strlen(name)), name), nullptr),
-        std::free);
-    return r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
-}
+using x11::internAtom;
+using x11::qtConnection;
+using x11::Reply;
 
 // A 32-bit property's values, empty when it is missing or of another type.
 std::vector<uint32_t> readCardinals(xcb_connection_t *c, xcb_window_t w, xcb_atom_t property, xcb_atom_t type)
@@ -49,11 +43,6 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
     return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
 }
 
-xcb_connection_t *qtConnection()
-{
-    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
 
 } // namespace
 
@@ -66,20 +55,12 @@ std::optional<QMargins> QueryFrameExtents(const QWindow &window, std::chrono::mi
 {
     if (!onX11())
         return std::nullopt;
-    // Qt's own connection hands every event to Qt; waiting for the window
-    // manager's answer needs a connection of its own.
-    int screen = 0;
-    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> owned(xcb_connect(nullptr, &screen),
-                                                                               xcb_disconnect);
-    xcb_connection_t *c = owned.get();
-    if (xcb_connection_has_error(c))
+    // Waiting for the window manager's answer needs a connection of our own.
+    const x11::OwnConnection own;
+    xcb_connection_t *c = own.c.get();
+    const xcb_window_t root = own.ok() ? own.root() : xcb_window_t{XCB_WINDOW_NONE};
+    if (root == XCB_WINDOW_NONE)
         return std::nullopt;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screen && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return std::nullopt;
-    const xcb_window_t root = it.data->root;
     const auto w = static_cast<xcb_window_t>(window.winId());
 
     // Only on the server the window lives on (Qt may have been told another display).
@@ -107,21 +88,17 @@ std::optional<QMargins> QueryFrameExtents(const QWindow &window, std::chrono::mi
                    reinterpret_cast<const char *>(&ask));
     xcb_flush(c);
 
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    for (;;) {
-        while (const Reply<xcb_generic_event_t> e{xcb_poll_for_event(c), std::free}) {
-            if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-                continue;
-            const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(e.get());
-            if (p->window == w && p->atom == extents)
-                return readExtents(c, w, extents);
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || xcb_connection_has_error(c))
-            return std::nullopt;
-        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left.count()));
-    }
+    std::optional<QMargins> found;
+    x11::waitForEvent(c, wait, [&](const xcb_generic_event_t &e) {
+        if ((e.response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto &p = reinterpret_cast<const xcb_property_notify_event_t &>(e);
+        if (p.window != w || p.atom != extents)
+            return false;
+        found = readExtents(c, w, extents);
+        return true;
+    });
+    return found;
 }
 
 FrameExtentsWatcher::FrameExtentsWatcher(QObject *context, const QWindow &window, std::function<void()> changed)
