@@ -1,6 +1,7 @@
 #pragma once
 
 #include "collation.h"
+#include "scanoptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +36,6 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
 
 // The search's results alone: sorted, each once, lowercased.
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
-                           const std::function<void()> &yield = {});
+                           const std::function<void()> &yield = {}, const ScanOptions &options = {});
 
 } // namespace quorvella
