@@ -103,6 +103,12 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
                                      << typed.toStdString() << "\", content \"" << printable(content) << "\"";
         }
     }
+    // The same list read in two halves on two threads, however small.
+    for (const ScanBuild build : scanBuilds()) {
+        const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = 64, .build = build, .splitMinimum = 0});
+        ASSERT_EQ(got, expected) << "in halves, build " << int(build) << ", pattern \"" << typed.toStdString()
+                                 << "\", content \"" << printable(content) << "\"";
+    }
 }
 
 struct Shape
