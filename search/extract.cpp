@@ -1,3 +1,4 @@
+// `ExtractWords`: the words of one line, by the word rules.
 #include "extract.h"
 
 namespace quorvella {

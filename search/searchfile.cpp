@@ -1,3 +1,4 @@
+// `SearchFile`: one whole search as the window runs it, from the typed word to the sorted list.
 #include "searchfile.h"
 
 #include "scanner.h"

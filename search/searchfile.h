@@ -1,3 +1,4 @@
+// `SearchFile`: one whole search as the window runs it, from the typed word to the sorted list.
 #pragma once
 
 #include "collation.h"
