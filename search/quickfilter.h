@@ -30,7 +30,7 @@ public:
 
     // The word of the pattern's length at w, with 16 bytes readable there.
     // A Match leaves the word lowercased in `lowered`, zeros after it.
-    Verdict judge(const unsigned char *w, char (&lowered)[16]) const
+    [[gnu::always_inline]] Verdict judge(const unsigned char *w, char (&lowered)[16]) const
     {
 #if defined(__SSE2__)
         // Bytes of the word that stay in it: printable ASCII but the removed punctuation.

@@ -60,7 +60,8 @@ private:
     size_t scanBlocksWith(size_t end);
 
     bool utf8Open() const;
-    void candidate(size_t tokStart, size_t tokEnd);
+    // Inline in the block loop, where it runs for nearly every word.
+    [[gnu::always_inline]] inline void candidate(size_t tokStart, size_t tokEnd);
     void candidateSlow(size_t tokStart, size_t tokEnd);
     void controlToken(size_t len, size_t tokStart, size_t tokEnd);
     void slowToken(std::string_view tok, size_t sepPos, bool longRun);
