@@ -1,3 +1,4 @@
+// The order of the results: the locale's collation, then code points, each word once.
 #include "collation.h"
 
 #include "text.h"

@@ -1,3 +1,4 @@
+// `ExtractWords`: the words of one line, by the word rules.
 #include "extract.h"
 
 namespace quorvella {
@@ -5,9 +6,9 @@ namespace quorvella {
 void ExtractWords(Text line, TextList &words)
 {
     size_t a = 0, b = line.size();
-    while (a < b && line[a] <= 32)
+    while (a < b && isTrimmed(line[a]))
         ++a;
-    while (b > a && line[b - 1] <= 32)
+    while (b > a && isTrimmed(line[b - 1]))
         --b;
     if (a == b) {
         words.emplace_back();
@@ -18,12 +19,12 @@ void ExtractWords(Text line, TextList &words)
     size_t i = a;
     while (i < b) {
         Text word;
-        for (; i < b && line[i] != U' '; ++i) {
+        for (; i < b && !isWordSeparator(line[i]); ++i) {
             if (!isRemovedPunctuation(line[i]))
                 word.push_back(line[i]);
         }
         words.push_back(std::move(word));
-        while (i < b && line[i] == U' ')
+        while (i < b && isWordSeparator(line[i]))
             ++i;
     }
 }

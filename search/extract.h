@@ -1,6 +1,8 @@
+// `ExtractWords`: the words of one line, by the word rules.
 #pragma once
 
 #include "text.h"
+#include "wordrules.h"
 
 namespace quorvella {
 
@@ -8,10 +10,5 @@ namespace quorvella {
 // the line trimmed of characters up to code 32, split at runs of spaces, with
 // every ',', '.', ';' and ':' removed. Empty words are kept.
 void ExtractWords(Text line, TextList &words);
-
-inline bool isRemovedPunctuation(char32_t c)
-{
-    return c == U',' || c == U'.' || c == U';' || c == U':';
-}
 
 } // namespace quorvella

@@ -1,3 +1,4 @@
+// File names as Linux keeps them: bytes, carried through QString without loss.
 #include "filename.h"
 
 #include <QDir>

@@ -1,4 +1,5 @@
 // File names as Linux keeps them: bytes, carried through QString without loss.
+// File names as Linux keeps them: bytes, carried through QString without loss.
 #pragma once
 
 #include <QByteArray>

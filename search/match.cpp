@@ -1,3 +1,4 @@
+// `MatchPattern`: whether a word is an anagram of the typed pattern, "?" standing for any one character.
 #include "match.h"
 
 #include <algorithm>

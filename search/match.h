@@ -1,3 +1,4 @@
+// `MatchPattern`: whether a word is an anagram of the typed pattern, "?" standing for any one character.
 #pragma once
 
 #include "text.h"

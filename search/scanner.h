@@ -1,13 +1,28 @@
+// The scanning search: the words of a word list that match a pattern, read straight from the list's bytes.
 #pragma once
 
 #include "match.h"
 #include "matches.h"
+#include "scanoptions.h"
 #include "text.h"
 #include "throttle.h"
 #include "wordlist.h"
 
-#include <string>
-#include <vector>
+#include <string_view>
+
+// The path of the bytes from file to list. A source of bytes reads the file
+// into a scanner's buffer a piece at a time: a regular file in two halves on
+// two threads, a stream as its bytes come (readregular.cpp, readstream.cpp).
+// The scanner, a word state machine (wordscanner.h), hands each piece to the
+// block loop (blockloop.h), compiled once per processor family in its build's
+// file (scan_portable.cpp, scan_avx2.cpp, scan_avx512.cpp); processor.cpp
+// chooses the build. The loop classifies each 64-byte block into bit masks
+// by the word rules (wordrules.h, blockmasks.h), checks UTF-8 as it goes
+// (utf8blocks.h), and finds from the masks the words whose length can equal
+// the pattern's. The quick filter (quickfilter.h) judges short ASCII words
+// at once; the others are decoded, trimmed and matched by the scanner. The
+// matches go to the match table (matchset.h), each once in the order first
+// met; the caller sorts them for the list.
 
 namespace quorvella {
 
@@ -21,25 +36,11 @@ namespace quorvella {
 // the window getting control while it waits; when the throttle's stop check
 // says so, the reading ends with SearchCancelled. A pattern no word can match
 // still reads the content to its end.
-WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle);
+WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+                       const ScanOptions &options = {});
 
 // The same over content already in memory (bytes up to the first NUL, or beyond).
-WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle);
-
-// The builds of the block loop: for any processor, for processors with AVX2,
-// and for those with AVX-512.
-enum class ScanBuild { Portable, Avx2, Avx512 };
-
-// Chooses the block loop: the given build, or the best below it that the
-// processor runs; returns the former choice. For tests, which check each
-// against the same reference.
-ScanBuild setScanBuild(ScanBuild build);
-
-// The builds this processor runs, the plainest first.
-std::vector<ScanBuild> scanBuilds();
-
-// How many bytes a search reads at a time (at least 64); returns the former
-// size. For tests, which cut small lists into many pieces.
-size_t setChunkSize(size_t bytes);
+WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle,
+                         const ScanOptions &options = {});
 
 } // namespace quorvella

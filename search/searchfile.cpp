@@ -1,3 +1,4 @@
+// `SearchFile`: one whole search as the window runs it, from the typed word to the sorted list.
 #include "searchfile.h"
 
 #include "scanner.h"
@@ -19,12 +20,13 @@ private:
 };
 
 SortedWords matchesIn(WordListFile &file, const Text &pattern, const TextCollator &collator,
-                      const std::function<void()> &yield, std::function<bool()> stop = {})
+                      const std::function<void()> &yield, std::function<bool()> stop = {},
+                      const ScanOptions &options = {})
 {
     const PatternMatcher matcher(pattern);
     YieldThrottle throttle(yield);
     throttle.setStopCheck(std::move(stop));
-    return collator.sortedUnique(findMatches(file, matcher, throttle), yield);
+    return collator.sortedUnique(findMatches(file, matcher, throttle, options), yield);
 }
 
 } // namespace
@@ -43,10 +45,10 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
 }
 
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
-                           const std::function<void()> &yield)
+                           const std::function<void()> &yield, const ScanOptions &options)
 {
     WordListFile file(fileName);
-    return matchesIn(file, lowercase(toText(typedWord)), collator, yield);
+    return matchesIn(file, lowercase(toText(typedWord)), collator, yield, {}, options);
 }
 
 } // namespace quorvella

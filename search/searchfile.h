@@ -1,6 +1,8 @@
+// `SearchFile`: one whole search as the window runs it, from the typed word to the sorted list.
 #pragma once
 
 #include "collation.h"
+#include "scanoptions.h"
 
 #include <QString>
 #include <QStringList>
@@ -35,6 +37,6 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
 
 // The search's results alone: sorted, each once, lowercased.
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
-                           const std::function<void()> &yield = {});
+                           const std::function<void()> &yield = {}, const ScanOptions &options = {});
 
 } // namespace quorvella

@@ -1,3 +1,4 @@
+// Texts of the word search: code points, lowercasing, UTF-8 and Windows-1252.
 #include "text.h"
 
 #include <unicode/uchar.h>

@@ -1,3 +1,4 @@
+// Hands control to the window's event loop during a search, without paying for it on every word.
 #pragma once
 
 #include <chrono>

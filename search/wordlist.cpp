@@ -1,3 +1,4 @@
+// Opening and reading word-list files.
 #include "wordlist.h"
 
 #include "filename.h"

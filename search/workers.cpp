@@ -1,3 +1,4 @@
+// Threads that read word lists beside the window's, kept from one search to the next.
 #include "workers.h"
 
 #include <QThreadPool>

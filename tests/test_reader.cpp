@@ -66,26 +66,16 @@ WordSet asSet(const WordBuffer &words)
     return out;
 }
 
-WordSet searchFile(const QString &path, const QString &typed)
+WordSet searchFile(const QString &path, const QString &typed, const ScanOptions &options = {})
 {
     WordListFile file(path);
     const PatternMatcher matcher(lowercase(toText(typed)));
     YieldThrottle throttle({});
-    return asSet(findMatches(file, matcher, throttle));
+    return asSet(findMatches(file, matcher, throttle, options));
 }
 
-// Chunk sizes that put piece boundaries everywhere in small lists.
+// Piece sizes that put piece boundaries everywhere in small lists.
 const size_t kChunks[] = {64, 65, 127, 192, 1000, 5000, size_t(1) << 20};
-
-class ChunkSize
-{
-public:
-    explicit ChunkSize(size_t n) : was_(setChunkSize(n)) {}
-    ~ChunkSize() { setChunkSize(was_); }
-
-private:
-    size_t was_;
-};
 
 std::string printable(const std::string &s)
 {
@@ -107,14 +97,17 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
     const QString path = files.write("list.txt", content);
     const WordSet expected = literalMatches(content, typed);
     for (size_t chunk : kChunks) {
-        ChunkSize cs(chunk);
         for (const ScanBuild build : scanBuilds()) {
-            const ScanBuild was = setScanBuild(build);
-            const WordSet got = searchFile(path, typed);
-            setScanBuild(was);
+            const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = chunk, .build = build});
             ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", pattern \""
                                      << typed.toStdString() << "\", content \"" << printable(content) << "\"";
         }
+    }
+    // The same list read in two halves on two threads, however small.
+    for (const ScanBuild build : scanBuilds()) {
+        const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = 64, .build = build, .splitMinimum = 0});
+        ASSERT_EQ(got, expected) << "in halves, build " << int(build) << ", pattern \"" << typed.toStdString()
+                                 << "\", content \"" << printable(content) << "\"";
     }
 }
 

@@ -49,9 +49,7 @@ void expectSameSearch(const QString &path, const std::string &content, const QSt
     const TextCollator collator;
     const QStringList expected = reference::search(content, pattern);
     for (const ScanBuild build : scanBuilds()) {
-        const ScanBuild was = setScanBuild(build);
-        const QStringList got = toQStringList(searchWordList(path, pattern, collator));
-        setScanBuild(was);
+        const QStringList got = toQStringList(searchWordList(path, pattern, collator, {}, ScanOptions{.build = build}));
         ASSERT_EQ(got, expected) << "build " << int(build) << ", pattern \"" << pattern.toStdString() << "\" content \""
                                  << content.substr(0, 2000) << "\"";
     }

@@ -1,5 +1,7 @@
 // Arbitrary bytes through the reader, ExtractWords, MatchPattern and the
-// scanning search, each checked against the literal reference. The first byte
+// scanning search, each checked against the literal reference; the search in
+// every build of the block loop the processor runs, in whole and in small
+// pieces. The first byte
 // sets the pattern's length; the pattern's bytes follow as 8-bit text, then
 // the word list's content.
 #include "collation.h"
@@ -11,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 using namespace quorvella;
 
@@ -43,8 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     YieldThrottle throttle({});
     const PatternMatcher matcher(pattern);
     const TextCollator collator;
-    if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle)))
-        != reference::search(content, toQString(pattern)))
-        std::abort();
+    const QStringList expected = reference::search(content, toQString(pattern));
+    static const std::vector<ScanBuild> builds = scanBuilds();
+    for (const ScanBuild build : builds) {
+        for (const size_t pieceSize : {ScanOptions().pieceSize, size_t(64)}) {
+            const ScanOptions options{.pieceSize = pieceSize, .build = build};
+            if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options))) != expected)
+                std::abort();
+        }
+    }
     return 0;
 }

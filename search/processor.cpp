@@ -1,0 +1,120 @@
+// What the processor reports, turned into choices: which build of the block loop runs, and whether bits are gathered fast.
+#include "processor.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#if QUORVELLA_WIDE_BUILDS
+#include <cpuid.h>
+#endif
+
+namespace quorvella {
+
+namespace {
+
+#if QUORVELLA_WIDE_BUILDS
+// The builds are compiled for the x86-64-v3 and x86-64-v4 levels. Clang 14
+// asks only for features, and knows neither LZCNT, MOVBE nor F16C: every
+// processor with AVX2, BMI2 and FMA has those.
+bool hasAvx2()
+{
+    __builtin_cpu_init(); // may run before the library's own start-up code
+#if defined(__clang__)
+    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+           && __builtin_cpu_supports("fma");
+#else
+    return __builtin_cpu_supports("x86-64-v3");
+#endif
+}
+
+bool hasAvx512()
+{
+    __builtin_cpu_init();
+#if defined(__clang__)
+    return hasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+           && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
+           && __builtin_cpu_supports("avx512vl");
+#else
+    return __builtin_cpu_supports("x86-64-v4");
+#endif
+}
+
+// Gathering and scattering bits takes a few cycles on Intel processors and on
+// AMD ones from Zen 3 on; earlier AMD processors take hundreds.
+bool hasFastPext()
+{
+    unsigned a, b, c, d;
+    if (!hasAvx2() || !__get_cpuid(0, &a, &b, &c, &d))
+        return false;
+    char vendor[12];
+    std::memcpy(vendor, &b, 4);
+    std::memcpy(vendor + 4, &d, 4);
+    std::memcpy(vendor + 8, &c, 4);
+    const std::string_view v(vendor, 12);
+    if (v == "GenuineIntel")
+        return true;
+    if (v != "AuthenticAMD" || !__get_cpuid(1, &a, &b, &c, &d))
+        return false;
+    const unsigned family = ((a >> 8) & 0xF) + (((a >> 8) & 0xF) == 0xF ? (a >> 20) & 0xFF : 0);
+    return family >= 0x19;
+}
+#endif
+
+} // namespace
+
+ScanBuild bestScanBuild()
+{
+#if QUORVELLA_WIDE_BUILDS
+    if (hasAvx512())
+        return ScanBuild::Avx512;
+    if (hasAvx2())
+        return ScanBuild::Avx2;
+#endif
+    return ScanBuild::Portable;
+}
+
+std::vector<ScanBuild> scanBuilds()
+{
+    std::vector<ScanBuild> out{ScanBuild::Portable};
+    if (bestScanBuild() >= ScanBuild::Avx2)
+        out.push_back(ScanBuild::Avx2);
+    if (bestScanBuild() >= ScanBuild::Avx512)
+        out.push_back(ScanBuild::Avx512);
+    return out;
+}
+
+ScanBuild runnableBuild(ScanBuild wanted)
+{
+    // Each build runs wherever the next one does.
+    return std::min(wanted, bestScanBuild());
+}
+
+bool gathersBitsFast()
+{
+#if QUORVELLA_WIDE_BUILDS
+    static const bool fast = hasFastPext();
+    return fast;
+#else
+    return false;
+#endif
+}
+
+Masks classifyBlock(ScanBuild build, const unsigned char *q, bool utf8)
+{
+#if QUORVELLA_WIDE_BUILDS
+    switch (runnableBuild(build)) {
+    case ScanBuild::Avx512:
+        return classifyBlockWith<Avx512Build>(q, utf8);
+    case ScanBuild::Avx2:
+        return classifyBlockWith<Avx2Build>(q, utf8);
+    case ScanBuild::Portable:
+        break;
+    }
+#else
+    (void)build;
+#endif
+    return classifyBlockWith<PortableBuild>(q, utf8);
+}
+
+} // namespace quorvella

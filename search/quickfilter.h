@@ -1,0 +1,94 @@
+// The quick filter for short ASCII words: a word of the pattern's length judged 16 bytes at a time.
+#pragma once
+
+#include "match.h"
+#include "wordrules.h"
+
+#include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvella {
+
+// Words of printable ASCII no longer than 16 bytes are judged 16 bytes at a
+// time: for a pattern of only "?" each is a match; for one without "?" its
+// letters, each with bit 5 set, must add up to the pattern's; for others
+// each of the pattern's letters must be there (with bit 5 set on both
+// sides). No such word matches a pattern with a character beyond ASCII.
+class QuickFilter
+{
+public:
+    explicit QuickFilter(const PatternMatcher &matcher);
+
+    // Off for patterns of more than 16 characters, or without SSE2.
+    bool on() const { return kind_ != Kind::Off; }
+
+    enum class Verdict { Unsure, Rejected, Match };
+
+    // The word of the pattern's length at w, with 16 bytes readable there.
+    // A Match leaves the word lowercased in `lowered`, zeros after it.
+    [[gnu::always_inline]] Verdict judge(const unsigned char *w, char (&lowered)[16]) const
+    {
+#if defined(__SSE2__)
+        // Bytes of the word that stay in it: printable ASCII but the removed punctuation.
+        static_assert(holdsForEveryByte([](unsigned char b) {
+            return isPlainWordByte(b) == (static_cast<signed char>(b) > 32 && static_cast<signed char>(b) < 127
+                                          && !isRemovedPunctuationByPairs(b));
+        }));
+        const __m128i len = _mm_load_si128(reinterpret_cast<const __m128i *>(lenMask_));
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), len);
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('.')),
+                                           _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(';')));
+        const __m128i plain =
+            _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)), _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
+        const unsigned all = (1u << length_) - 1;
+        if ((unsigned(_mm_movemask_epi8(plain)) & all) != all)
+            return Verdict::Unsure;
+        switch (kind_) {
+        case Kind::NoAscii:
+            return Verdict::Rejected;
+        case Kind::Letters: {
+            const __m128i folded = _mm_or_si128(v, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+            for (size_t k = 0; k < letterCount_; ++k) {
+                const __m128i hit = _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(letters_[k])));
+                if (!(unsigned(_mm_movemask_epi8(hit)) & all))
+                    return Verdict::Rejected;
+            }
+            return Verdict::Unsure;
+        }
+        case Kind::Sum: {
+            const __m128i folded = _mm_or_si128(v, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+            const __m128i sums = _mm_sad_epu8(folded, _mm_setzero_si128());
+            if (unsigned(_mm_cvtsi128_si32(sums)) + unsigned(_mm_extract_epi16(sums, 4)) != letterSum_)
+                return Verdict::Rejected;
+            return Verdict::Unsure;
+        }
+        case Kind::AnyWord: {
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32))));
+            return Verdict::Match;
+        }
+        case Kind::Off:
+            break;
+        }
+#else
+        (void)w;
+        (void)lowered;
+#endif
+        return Verdict::Unsure;
+    }
+
+private:
+    enum class Kind : uint8_t { Off, AnyWord, Sum, Letters, NoAscii };
+    Kind kind_ = Kind::Off;
+    size_t length_ = 0;
+    uint32_t letterSum_ = 0;
+    unsigned char letters_[8] = {};
+    size_t letterCount_ = 0;
+    alignas(16) unsigned char lenMask_[16] = {};
+};
+
+} // namespace quorvella

@@ -1,0 +1,32 @@
+// How a search reads its list: the options a caller may set, with defaults that suit the processor.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvella {
+
+// The builds of the block loop: for any processor, for processors with AVX2,
+// and for those with AVX-512.
+enum class ScanBuild { Portable, Avx2, Avx512 };
+
+// The builds this processor runs, the plainest first.
+std::vector<ScanBuild> scanBuilds();
+
+// The best build this processor runs.
+ScanBuild bestScanBuild();
+
+struct ScanOptions
+{
+    // How many bytes are read at a time (64 at least). Tests cut small lists
+    // into many pieces with a small size.
+    size_t pieceSize = size_t(1) << 20;
+    // The block loop: this build, or the best below it that the processor runs.
+    ScanBuild build = bestScanBuild();
+    // A regular file of at least this many bytes is read in two halves on two
+    // threads; below it a second thread costs more than it saves.
+    uint64_t splitMinimum = uint64_t(4) << 20;
+};
+
+} // namespace quorvella
