@@ -68,7 +68,7 @@ size_t Scanner::scanBlocksWith(size_t end)
     auto &utf8Check = *std::get_if<typename Build::Utf8Check>(&utf8Check_);
     bool gatherBits = false;
     if constexpr (Build::kGathersBits)
-        gatherBits = gathersBitsFast();
+        gatherBits = gatherBits_;
 
     // carry: characters of the word in progress before the current block;
     // nextTok: where that word starts.

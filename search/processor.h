@@ -23,9 +23,6 @@ struct Avx512Build;
 // The build asked for, or the best below it that the processor runs.
 ScanBuild runnableBuild(ScanBuild wanted);
 
-// Whether gathering and scattering bits (BMI2's PEXT and PDEP) is fast here.
-bool gathersBitsFast();
-
 // One block classified by the given build's own code, which the processor
 // must run: tests check each build against classifyBytes.
 Masks classifyBlock(ScanBuild build, const unsigned char *q, bool utf8);

@@ -17,6 +17,11 @@ std::vector<ScanBuild> scanBuilds();
 // The best build this processor runs.
 ScanBuild bestScanBuild();
 
+// Whether gathering and scattering bits (BMI2's PEXT and PDEP) is fast here:
+// a few cycles on Intel processors and on AMD ones from Zen 3 on, hundreds on
+// earlier AMD processors.
+bool gathersBitsFast();
+
 struct ScanOptions
 {
     // How many bytes are read at a time (64 at least). Tests cut small lists
@@ -24,6 +29,9 @@ struct ScanOptions
     size_t pieceSize = size_t(1) << 20;
     // The block loop: this build, or the best below it that the processor runs.
     ScanBuild build = bestScanBuild();
+    // Whether the wide builds gather the bytes that count with PEXT in blocks
+    // holding punctuation or UTF-8, or find the words there one by one.
+    bool gatherBits = gathersBitsFast();
     // A regular file of at least this many bytes is read in two halves on two
     // threads; below it a second thread costs more than it saves.
     uint64_t splitMinimum = uint64_t(4) << 20;

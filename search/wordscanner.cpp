@@ -44,7 +44,8 @@ std::variant<PortableUtf8Check, Avx2Utf8Check, Avx512Utf8Check> utf8CheckFor(Sca
 Scanner::Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, const ScanOptions &options,
                  From from, uint64_t expected)
     : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(matcher.length()),
-      asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)), quick_(matcher), found_(throttle),
+      asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)),
+      gatherBits_(options.gatherBits), quick_(matcher), found_(throttle),
       utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine), atStart_(from == From::ContentStart),
       pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)), buf_(new unsigned char[cap_ + 64])
 {

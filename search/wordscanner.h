@@ -84,6 +84,7 @@ private:
     const size_t length_;
     const uint32_t asciiBits_;
     const ScanBuild build_;
+    const bool gatherBits_;
     const QuickFilter quick_;
     MatchSet found_;
     // The chosen build's UTF-8 check.

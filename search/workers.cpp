@@ -2,6 +2,8 @@
 #include "workers.h"
 
 #include <QThreadPool>
+#include <atomic>
+#include <pthread.h>
 #include <thread>
 
 namespace quorvella {
@@ -17,13 +19,19 @@ QThreadPool &readers()
     return pool;
 }
 
+// A process forked from this one has none of the pool's threads, though
+// the pool still counts them as idle: it starts threads of its own.
+std::atomic<bool> forked{false};
+const int watchFork = pthread_atfork(nullptr, nullptr, [] { forked = true; });
+
 } // namespace
 
 void startAside(std::function<void()> task)
 {
+    (void)watchFork;
     // A task never waits for a free thread: the one that started it may be
     // waiting for it in turn.
-    if (!readers().tryStart(task))
+    if (forked || !readers().tryStart(task))
         std::thread(std::move(task)).detach();
 }
 

@@ -98,9 +98,14 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
     const WordSet expected = literalMatches(content, typed);
     for (size_t chunk : kChunks) {
         for (const ScanBuild build : scanBuilds()) {
-            const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = chunk, .build = build});
-            ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", pattern \""
-                                     << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+            // The wide builds gather bits or not as the processor's speed at it says: both ways, on every processor.
+            for (const bool gather : {false, true}) {
+                if (gather && build == ScanBuild::Portable)
+                    continue;
+                const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = chunk, .build = build, .gatherBits = gather});
+                ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", gathering " << gather
+                                         << ", pattern \"" << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+            }
         }
     }
     // The same list read in two halves on two threads, however small.

@@ -50,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const std::vector<ScanBuild> builds = scanBuilds();
     for (const ScanBuild build : builds) {
         for (const size_t pieceSize : {ScanOptions().pieceSize, size_t(64)}) {
-            const ScanOptions options{.pieceSize = pieceSize, .build = build};
-            if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options))) != expected)
-                std::abort();
+            // Gathering bits or not, whichever this processor would choose.
+            for (const bool gather : {false, true}) {
+                const ScanOptions options{.pieceSize = pieceSize, .build = build, .gatherBits = gather};
+                if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options))) != expected)
+                    std::abort();
+            }
         }
     }
     return 0;
