@@ -1,5 +1,7 @@
 // quorvella-bench FILE PATTERN: one search as the window runs it; the matches on
-// standard output, one a line, in UTF-8. With --build: the block loop it runs.
+// standard output, one a line, in UTF-8. With --build: the block loop it runs;
+// with --piece BYTES: how much it reads at a time; with --loop 0, 1 or 2: the
+// portable, AVX2 or AVX-512 block loop.
 #include "filename.h"
 #include "scanner.h"
 #include "searchfile.h"
@@ -7,6 +9,8 @@
 
 #include <QCoreApplication>
 #include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 int main(int argc, char **argv)
@@ -18,14 +22,27 @@ int main(int argc, char **argv)
         std::printf("%s\n", names[static_cast<int>(quorvella::scanBuilds().back())]);
         return 0;
     }
+    // --piece N: read N bytes at a time, to weigh piece sizes against each other.
+    quorvella::ScanOptions options;
+    // --loop 0|1|2: the portable, AVX2 or AVX-512 block loop, where the processor runs it.
+    for (;;) {
+        if (argc >= 5 && std::strcmp(argv[1], "--piece") == 0)
+            options.pieceSize = std::max<size_t>(64, std::strtoull(argv[2], nullptr, 10));
+        else if (argc >= 5 && std::strcmp(argv[1], "--loop") == 0)
+            options.build = static_cast<quorvella::ScanBuild>(std::min(2, std::atoi(argv[2])));
+        else
+            break;
+        argv += 2;
+        argc -= 2;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quorvella-bench FILE PATTERN | --build\n");
+        std::fprintf(stderr, "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] FILE PATTERN | --build\n");
         return 2;
     }
     try {
         const quorvella::TextCollator collator;
-        const quorvella::SortedWords results = quorvella::searchWordList(quorvella::fileNameFromBytes(argv[1]),
-                                                                         QString::fromLocal8Bit(argv[2]), collator);
+        const quorvella::SortedWords results = quorvella::searchWordList(
+            quorvella::fileNameFromBytes(argv[1]), QString::fromLocal8Bit(argv[2]), collator, {}, options);
         std::string out;
         for (size_t i = 0; i < results.size(); ++i) {
             out += results[i];
