@@ -1,5 +1,5 @@
-// The reader against the literal routines on lists of every shape, cut into
-// pieces of many sizes, from regular files and from a FIFO.
+// The search over file content against the literal routines: lists of every
+// shape and encoding, cut into pieces of many sizes, from regular files and FIFOs.
 #include "reference.h"
 #include "scanner.h"
 #include "testutil.h"
@@ -41,17 +41,9 @@ std::string utf8Of(const Text &t)
 // Every different word the literal routines find, as lowercased UTF-8.
 WordSet literalMatches(std::string_view content, const QString &typed)
 {
-    const size_t nul = content.find('\0');
-    if (nul != std::string_view::npos)
-        content = content.substr(0, nul);
-    const Encoding enc = detectEncoding(content);
-    const TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
     const Text pattern = lowercase(toText(typed));
-    TextList words;
-    for (const Text &line : lines)
-        reference::ExtractWords(lowercase(line), words);
     WordSet out;
-    for (const Text &w : words) {
+    for (const Text &w : reference::contentWords(content)) {
         if (!reference::MatchPattern(w, pattern).empty())
             out.insert(utf8Of(w));
     }
@@ -194,7 +186,7 @@ std::vector<Shape> shapes()
     };
 }
 
-TEST(ReaderShapes, AgreeWithTheLiteralRoutines)
+TEST(ContentShapes, AgreeWithTheLiteralRoutines)
 {
     TempFiles files;
     for (const Shape &s : shapes()) {
@@ -207,7 +199,7 @@ TEST(ReaderShapes, AgreeWithTheLiteralRoutines)
 }
 
 // Random lists of pieces chosen to meet at piece boundaries in every way.
-TEST(ReaderShapes, RandomListsInSmallPiecesAgree)
+TEST(ContentShapes, RandomListsInSmallPiecesAgree)
 {
     const std::vector<std::string> pieces = {
         "listen", "Silent", "a", "ab", " ", "   ", "\t", "\t\t", "\x01", ",", ".", "\n", "\r\n", "\r", "\n\r",
@@ -282,7 +274,7 @@ WordSet searchFifo(const QString &path, const QString &typed, const std::functio
     return out;
 }
 
-TEST(ReaderStreams, FifoContentAgreesWithTheLiteralRoutines)
+TEST(ContentStreams, FifoContentAgreesWithTheLiteralRoutines)
 {
     const std::vector<std::pair<std::string, QString>> cases = {
         {repeat("listen silent\n\tinlets\x01 \n", 3000), "listen"},
@@ -301,7 +293,7 @@ TEST(ReaderStreams, FifoContentAgreesWithTheLiteralRoutines)
     }
 }
 
-TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
+TEST(ContentStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
 {
     TempFiles files;
     int hold[2];
@@ -329,7 +321,7 @@ TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
 }
 
 // The content ends at a NUL as soon as it comes: the writer need not close.
-TEST(ReaderStreams, NulEndsAStreamWhoseWriterStaysOpen)
+TEST(ContentStreams, NulEndsAStreamWhoseWriterStaysOpen)
 {
     for (const std::string &content : {"listen\n\0"s, "\xEF\xBB\xBFlisten\n\0"s, std::string(70, 'x') + "\nlisten\n\0"s}) {
         TempFiles files;
@@ -361,7 +353,7 @@ TEST(ReaderStreams, NulEndsAStreamWhoseWriterStaysOpen)
     }
 }
 
-TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
+TEST(ContentStreams, FifoWithoutWriterIsEmptyAtOnce)
 {
     TempFiles files;
     const QString path = files.path("fifo");
@@ -370,7 +362,7 @@ TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
 }
 
 // The reading fails after the open: reported even when no word can match.
-TEST(ReaderErrors, ReadFailureIsReportedForEveryPattern)
+TEST(ContentReadErrors, ReadFailureIsReportedForEveryPattern)
 {
     for (const char *pattern : {"listen", "", "a b", "?"}) {
         try {
@@ -413,7 +405,7 @@ bool withinMemoryLimit(size_t headroom, F work)
 constexpr size_t kHeadroom = size_t(96) << 20;
 
 // Long lines, long words and large files are read through a fixed buffer.
-TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
+TEST(ContentMemory, LargeListsStayWithinAFixedBuffer)
 {
     TempFiles files;
     // Words on one line, then a hole of 5 GiB: a NUL ends the content at the hole.
@@ -465,7 +457,7 @@ namespace {
 // Whether a list is UTF-8 or 8-bit text decides every result: one well- or
 // malformed sequence, anywhere in a block or across pieces, must be judged as
 // the plain byte-by-byte check judges it.
-TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
+TEST(ContentEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 {
     const std::vector<std::string> sequences = {
         "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80", "\xC2\x80",
@@ -516,9 +508,9 @@ TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 
 namespace {
 
-// The reader's letter prefilter counts on this: beyond ASCII only U+0130 and
+// The search's letter prefilter counts on this: beyond ASCII only U+0130 and
 // U+212A lower to ASCII letters (UTF-8 lead bytes C4 and E2).
-TEST(ReaderLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
+TEST(ContentLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
 {
     std::vector<char32_t> found;
     for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
@@ -538,7 +530,7 @@ namespace {
 
 // A large file is read in two halves; when the second starts at a line that
 // begins with the bytes of a byte-order mark, they are a character there.
-TEST(ReaderHalves, SecondHalfKeepsAByteOrderMarkCharacter)
+TEST(ContentHalves, SecondHalfKeepsAByteOrderMarkCharacter)
 {
     // The middle falls in a long word, so the halves meet at the line end after it.
     const std::string head = repeat("listen\n", 300000) + std::string(100000, 'y');
