@@ -201,11 +201,14 @@ TEST(ContentShapes, AgreeWithTheLiteralRoutines)
 // Random lists of pieces chosen to meet at piece boundaries in every way.
 TEST(ContentShapes, RandomListsInSmallPiecesAgree)
 {
-    const std::vector<std::string> pieces = {
+    std::vector<std::string> pieces = {
         "listen", "Silent", "a", "ab", " ", "   ", "\t", "\t\t", "\x01", ",", ".", "\n", "\r\n", "\r", "\n\r",
         "caf\xC3\xA9", "\xC3\x89", "?", std::string(70, 'z'), std::string(70, ' '), std::string(70, '\x02'), "x\ty",
     };
-    const std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
+    std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    // Letters at the case edges, and only "?" at the quick filter's length limit and past it.
+    patterns.insert(patterns.end(), {"`?{", QString(16, '?'), QString(17, '?')});
     TempFiles files;
     std::mt19937 rng(7);
     for (int round = 0; round < 150; ++round) {
@@ -214,7 +217,7 @@ TEST(ContentShapes, RandomListsInSmallPiecesAgree)
         for (int i = 0; i < n; ++i)
             content += pieces[rng() % pieces.size()];
         if (round % 7 == 0)
-            content.insert(rng() % (content.size() + 1), 1, round % 2 ? '\xFF' : '\0');
+            content.insert(rng() % (content.size() + 1), 1, round % 2 ? edgeBytes()[rng() % edgeBytes().size()] : '\0');
         for (const QString &p : patterns)
             expectSameAsLiteral(content, p, files);
         if (HasFatalFailure())
@@ -544,6 +547,49 @@ TEST(ContentHalves, SecondHalfKeepsAByteOrderMarkCharacter)
     for (const char *p : {"?ab", "ab", "listen"})
         EXPECT_EQ(searchFile(path, QString::fromUtf8(p)), literalMatches(content, QString::fromUtf8(p))) << p;
     EXPECT_EQ(searchFile(path, "?ab"), WordSet{"\xEF\xBB\xBF" "ab"});
+}
+
+} // namespace
+
+namespace {
+
+// The halves meet at the first word or line end after the middle. Blanks,
+// control characters, line ends and words right before, at and after the
+// middle, on both sides at once, in even and odd sizes.
+TEST(ContentHalves, BlanksAndControlsAroundTheMiddle)
+{
+    const std::vector<std::string> runs = {"   ", "\t\t", "\x01", "\x1F\x1F", "\r\n", " \t\x01 ", "\x01 \x1F", "ab", "silent\n"};
+    const std::vector<QString> patterns = {"?", "??", "listen", "???????"};
+    TempFiles files;
+    for (const size_t size : {320, 321}) {
+        const std::string base = repeat("listen ab\n", 33).substr(0, size);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            // Each run after the middle meets three kinds before it: itself and two others.
+            for (const size_t j : {i, (i + 1) % runs.size(), (i + 4) % runs.size()}) {
+                const std::string &before = runs[j], &after = runs[i];
+                for (int offset = -3; offset <= 3; ++offset) {
+                    std::string content = base;
+                    const size_t at = size / 2 + static_cast<size_t>(offset);
+                    content.replace(at - before.size(), before.size(), before);
+                    content.replace(at, after.size(), after);
+                    const QString path = files.write("list.txt", content);
+                    for (const QString &p : patterns) {
+                        const WordSet expected = literalMatches(content, p);
+                        for (const ScanBuild build : scanBuilds()) {
+                            for (const bool gather : {false, true}) {
+                                if (gather && build == ScanBuild::Portable)
+                                    continue;
+                                const ScanOptions options{.pieceSize = 64, .build = build, .gatherBits = gather, .splitMinimum = 0};
+                                ASSERT_EQ(searchFile(path, p, options), expected)
+                                    << "build " << int(build) << ", gathering " << gather << ", pattern \"" << p.toStdString()
+                                    << "\", content \"" << printable(content) << "\"";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace
