@@ -57,6 +57,24 @@ void ExtractWords(Text line, TextList &words)
     }
 }
 
+TextList contentLines(std::string_view content)
+{
+    content = content.substr(0, content.find('\0'));
+    const Encoding enc = detectEncoding(content);
+    TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
+    for (Text &line : lines)
+        line = lowercase(std::move(line));
+    return lines;
+}
+
+TextList contentWords(std::string_view content)
+{
+    TextList words;
+    for (const Text &line : contentLines(content))
+        ExtractWords(line, words);
+    return words;
+}
+
 namespace {
 
 QString caseFolded(const QString &s)
@@ -71,18 +89,10 @@ QString caseFolded(const QString &s)
 QStringList search(std::string_view content, const QString &typedWord)
 {
     const Text pattern = lowercase(toText(typedWord));
-    const size_t nul = content.find('\0');
-    if (nul != std::string_view::npos)
-        content = content.substr(0, nul);
-    const Encoding enc = detectEncoding(content);
-    const TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
-    TextList words;
-    for (const Text &line : lines)
-        ExtractWords(lowercase(line), words);
     const TextCollator collator;
     QStringList results;
     std::set<QString> folded;
-    for (const Text &word : words) {
+    for (const Text &word : contentWords(content)) {
         if (MatchPattern(word, pattern).empty())
             continue;
         // Character by character: QString::fromUcs4 would drop a U+FEFF that begins the word.

@@ -16,6 +16,13 @@ Text MatchPattern(const Text &word, const Text &pattern);
 // append a space, cut at spaces.
 void ExtractWords(Text line, TextList &words);
 
+// File content as the search sees it: cut at the first NUL, decoded as UTF-8
+// or 8-bit text, a byte-order mark skipped, split into lines, each lowercased.
+TextList contentLines(std::string_view content);
+
+// Every word of those lines, in order, as the literal ExtractWords gives them.
+TextList contentWords(std::string_view content);
+
 // A whole search over file content: lines lowercased, words extracted, each
 // word tried, and matches added to a sorted list (collation, then code
 // points) that ignores a word equal to an earlier one after case folding.

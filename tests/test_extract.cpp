@@ -1,3 +1,4 @@
+// ExtractWords: fixed cases, and random lines against the literal version.
 #include "extract.h"
 #include "reference.h"
 #include "testutil.h"

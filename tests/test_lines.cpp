@@ -1,3 +1,4 @@
+// Reading a word list into lines: decoding, line ends, and the errors a file can give.
 #include "testutil.h"
 #include "wordlist.h"
 

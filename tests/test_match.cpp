@@ -1,3 +1,4 @@
+// MatchPattern: fixed cases, length limits, and random pairs against the literal scan; lowercasing that leaves word shapes alone.
 #include "match.h"
 #include "reference.h"
 #include "testutil.h"

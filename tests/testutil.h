@@ -8,6 +8,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace quorvella::test {
 
@@ -23,6 +24,39 @@ inline std::string caseName(size_t index, std::u32string_view text)
     for (char32_t c : text.substr(0, 24))
         name += (c < 128 && std::isalnum(static_cast<int>(c))) ? static_cast<char>(c) : '_';
     return name;
+}
+
+// Pieces of word lists at every edge of the byte classes, all valid UTF-8:
+// the codes around 32, the letters' first and last in both cases and their
+// neighbours, DEL, the first characters beyond ASCII, the removed
+// punctuation's neighbours, and words of 16 and 17 plain bytes.
+inline const std::vector<std::string> &edgePieces()
+{
+    static const std::vector<std::string> pieces = {
+        "\x1F", "!", "@", "Z", "[", "`", "z", "{", "\x7F", "+", "-", "/", "9", "<", "\xC2\x80", "\xC3\x9F", "\xC3\xBF",
+        "@Z", "`a", "[z", "{A", "z\x7F", "\x1F" "a", "a!", "9<", "+-/", "\xC2\x80" "a", "\xC3\x9F" "Z",
+        "@AZ[`az{!+-/9<~_", "@AZ[`az{!+-/9<~_^", "\x7F@AZ[`az{!+-/9<~",
+        "JIHGFEDCBA@",
+    };
+    return pieces;
+}
+
+// Bytes that are not UTF-8 alone, nearest the edges: each makes a list 8-bit text.
+inline const std::vector<char> &edgeBytes()
+{
+    static const std::vector<char> bytes = {'\x80', '\x81', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xF4', '\xF5', '\xFF'};
+    return bytes;
+}
+
+// Patterns for every path of the search: without "?", with "?" and up to 8
+// different ASCII letters, with more than 8, beyond ASCII, only "?", of 16
+// and of 17 characters; with the edges of the byte classes in them.
+inline const std::vector<QString> &edgePatterns()
+{
+    static const std::vector<QString> patterns = {
+        "@z", "`?{", "\x7F?", "a?cdefghij?", "@az[`az{!+-/9<~_", QString(16, '?'), QString(17, '?'), QString::fromUtf8("\xC3\x9F?"),
+    };
+    return patterns;
 }
 
 class TempFiles

@@ -26,13 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                           Encoding::Cp1252));
     std::string_view content(reinterpret_cast<const char *>(data + 1 + patternLength), size - 1 - patternLength);
 
-    const std::string_view body = content.substr(0, content.find('\0'));
-    const Encoding enc = detectEncoding(body);
-    TextList expectedMatches;
-    for (const Text &line : splitLines(decode(body.substr(bomLength(body, enc)), enc))) {
+    for (const Text &line : reference::contentLines(content)) {
         TextList fast, slow;
-        ExtractWords(lowercase(line), fast);
-        reference::ExtractWords(lowercase(line), slow);
+        ExtractWords(line, fast);
+        reference::ExtractWords(line, slow);
         if (fast != slow)
             std::abort();
         for (const Text &word : slow) {

@@ -1,5 +1,5 @@
-// The reader against the literal routines on lists of every shape, cut into
-// pieces of many sizes, from regular files and from a FIFO.
+// The search over file content against the literal routines: lists of every
+// shape and encoding, cut into pieces of many sizes, from regular files and FIFOs.
 #include "reference.h"
 #include "scanner.h"
 #include "testutil.h"
@@ -41,17 +41,9 @@ std::string utf8Of(const Text &t)
 // Every different word the literal routines find, as lowercased UTF-8.
 WordSet literalMatches(std::string_view content, const QString &typed)
 {
-    const size_t nul = content.find('\0');
-    if (nul != std::string_view::npos)
-        content = content.substr(0, nul);
-    const Encoding enc = detectEncoding(content);
-    const TextList lines = splitLines(decode(content.substr(bomLength(content, enc)), enc));
     const Text pattern = lowercase(toText(typed));
-    TextList words;
-    for (const Text &line : lines)
-        reference::ExtractWords(lowercase(line), words);
     WordSet out;
-    for (const Text &w : words) {
+    for (const Text &w : reference::contentWords(content)) {
         if (!reference::MatchPattern(w, pattern).empty())
             out.insert(utf8Of(w));
     }
@@ -194,7 +186,7 @@ std::vector<Shape> shapes()
     };
 }
 
-TEST(ReaderShapes, AgreeWithTheLiteralRoutines)
+TEST(ContentShapes, AgreeWithTheLiteralRoutines)
 {
     TempFiles files;
     for (const Shape &s : shapes()) {
@@ -207,13 +199,16 @@ TEST(ReaderShapes, AgreeWithTheLiteralRoutines)
 }
 
 // Random lists of pieces chosen to meet at piece boundaries in every way.
-TEST(ReaderShapes, RandomListsInSmallPiecesAgree)
+TEST(ContentShapes, RandomListsInSmallPiecesAgree)
 {
-    const std::vector<std::string> pieces = {
+    std::vector<std::string> pieces = {
         "listen", "Silent", "a", "ab", " ", "   ", "\t", "\t\t", "\x01", ",", ".", "\n", "\r\n", "\r", "\n\r",
         "caf\xC3\xA9", "\xC3\x89", "?", std::string(70, 'z'), std::string(70, ' '), std::string(70, '\x02'), "x\ty",
     };
-    const std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
+    std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    // Letters at the case edges, and only "?" at the quick filter's length limit and past it.
+    patterns.insert(patterns.end(), {"`?{", QString(16, '?'), QString(17, '?')});
     TempFiles files;
     std::mt19937 rng(7);
     for (int round = 0; round < 150; ++round) {
@@ -222,7 +217,7 @@ TEST(ReaderShapes, RandomListsInSmallPiecesAgree)
         for (int i = 0; i < n; ++i)
             content += pieces[rng() % pieces.size()];
         if (round % 7 == 0)
-            content.insert(rng() % (content.size() + 1), 1, round % 2 ? '\xFF' : '\0');
+            content.insert(rng() % (content.size() + 1), 1, round % 2 ? edgeBytes()[rng() % edgeBytes().size()] : '\0');
         for (const QString &p : patterns)
             expectSameAsLiteral(content, p, files);
         if (HasFatalFailure())
@@ -282,7 +277,7 @@ WordSet searchFifo(const QString &path, const QString &typed, const std::functio
     return out;
 }
 
-TEST(ReaderStreams, FifoContentAgreesWithTheLiteralRoutines)
+TEST(ContentStreams, FifoContentAgreesWithTheLiteralRoutines)
 {
     const std::vector<std::pair<std::string, QString>> cases = {
         {repeat("listen silent\n\tinlets\x01 \n", 3000), "listen"},
@@ -301,7 +296,7 @@ TEST(ReaderStreams, FifoContentAgreesWithTheLiteralRoutines)
     }
 }
 
-TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
+TEST(ContentStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
 {
     TempFiles files;
     int hold[2];
@@ -329,7 +324,7 @@ TEST(ReaderStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
 }
 
 // The content ends at a NUL as soon as it comes: the writer need not close.
-TEST(ReaderStreams, NulEndsAStreamWhoseWriterStaysOpen)
+TEST(ContentStreams, NulEndsAStreamWhoseWriterStaysOpen)
 {
     for (const std::string &content : {"listen\n\0"s, "\xEF\xBB\xBFlisten\n\0"s, std::string(70, 'x') + "\nlisten\n\0"s}) {
         TempFiles files;
@@ -361,7 +356,7 @@ TEST(ReaderStreams, NulEndsAStreamWhoseWriterStaysOpen)
     }
 }
 
-TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
+TEST(ContentStreams, FifoWithoutWriterIsEmptyAtOnce)
 {
     TempFiles files;
     const QString path = files.path("fifo");
@@ -370,7 +365,7 @@ TEST(ReaderStreams, FifoWithoutWriterIsEmptyAtOnce)
 }
 
 // The reading fails after the open: reported even when no word can match.
-TEST(ReaderErrors, ReadFailureIsReportedForEveryPattern)
+TEST(ContentReadErrors, ReadFailureIsReportedForEveryPattern)
 {
     for (const char *pattern : {"listen", "", "a b", "?"}) {
         try {
@@ -413,7 +408,7 @@ bool withinMemoryLimit(size_t headroom, F work)
 constexpr size_t kHeadroom = size_t(96) << 20;
 
 // Long lines, long words and large files are read through a fixed buffer.
-TEST(ReaderMemory, LargeListsStayWithinAFixedBuffer)
+TEST(ContentMemory, LargeListsStayWithinAFixedBuffer)
 {
     TempFiles files;
     // Words on one line, then a hole of 5 GiB: a NUL ends the content at the hole.
@@ -465,7 +460,7 @@ namespace {
 // Whether a list is UTF-8 or 8-bit text decides every result: one well- or
 // malformed sequence, anywhere in a block or across pieces, must be judged as
 // the plain byte-by-byte check judges it.
-TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
+TEST(ContentEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 {
     const std::vector<std::string> sequences = {
         "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80", "\xC2\x80",
@@ -516,9 +511,9 @@ TEST(ReaderEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 
 namespace {
 
-// The reader's letter prefilter counts on this: beyond ASCII only U+0130 and
+// The search's letter prefilter counts on this: beyond ASCII only U+0130 and
 // U+212A lower to ASCII letters (UTF-8 lead bytes C4 and E2).
-TEST(ReaderLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
+TEST(ContentLowercase, OnlyTwoCharactersBeyondAsciiLowerToAscii)
 {
     std::vector<char32_t> found;
     for (char32_t c = 0x80; c <= 0x10FFFF; ++c) {
@@ -538,7 +533,7 @@ namespace {
 
 // A large file is read in two halves; when the second starts at a line that
 // begins with the bytes of a byte-order mark, they are a character there.
-TEST(ReaderHalves, SecondHalfKeepsAByteOrderMarkCharacter)
+TEST(ContentHalves, SecondHalfKeepsAByteOrderMarkCharacter)
 {
     // The middle falls in a long word, so the halves meet at the line end after it.
     const std::string head = repeat("listen\n", 300000) + std::string(100000, 'y');
@@ -552,6 +547,49 @@ TEST(ReaderHalves, SecondHalfKeepsAByteOrderMarkCharacter)
     for (const char *p : {"?ab", "ab", "listen"})
         EXPECT_EQ(searchFile(path, QString::fromUtf8(p)), literalMatches(content, QString::fromUtf8(p))) << p;
     EXPECT_EQ(searchFile(path, "?ab"), WordSet{"\xEF\xBB\xBF" "ab"});
+}
+
+} // namespace
+
+namespace {
+
+// The halves meet at the first word or line end after the middle. Blanks,
+// control characters, line ends and words right before, at and after the
+// middle, on both sides at once, in even and odd sizes.
+TEST(ContentHalves, BlanksAndControlsAroundTheMiddle)
+{
+    const std::vector<std::string> runs = {"   ", "\t\t", "\x01", "\x1F\x1F", "\r\n", " \t\x01 ", "\x01 \x1F", "ab", "silent\n"};
+    const std::vector<QString> patterns = {"?", "??", "listen", "???????"};
+    TempFiles files;
+    for (const size_t size : {320, 321}) {
+        const std::string base = repeat("listen ab\n", 33).substr(0, size);
+        for (size_t i = 0; i < runs.size(); ++i) {
+            // Each run after the middle meets three kinds before it: itself and two others.
+            for (const size_t j : {i, (i + 1) % runs.size(), (i + 4) % runs.size()}) {
+                const std::string &before = runs[j], &after = runs[i];
+                for (int offset = -3; offset <= 3; ++offset) {
+                    std::string content = base;
+                    const size_t at = size / 2 + static_cast<size_t>(offset);
+                    content.replace(at - before.size(), before.size(), before);
+                    content.replace(at, after.size(), after);
+                    const QString path = files.write("list.txt", content);
+                    for (const QString &p : patterns) {
+                        const WordSet expected = literalMatches(content, p);
+                        for (const ScanBuild build : scanBuilds()) {
+                            for (const bool gather : {false, true}) {
+                                if (gather && build == ScanBuild::Portable)
+                                    continue;
+                                const ScanOptions options{.pieceSize = 64, .build = build, .gatherBits = gather, .splitMinimum = 0};
+                                ASSERT_EQ(searchFile(path, p, options), expected)
+                                    << "build " << int(build) << ", gathering " << gather << ", pattern \"" << p.toStdString()
+                                    << "\", content \"" << printable(content) << "\"";
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 } // namespace

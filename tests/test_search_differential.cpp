@@ -15,13 +15,22 @@ using namespace quorvella::test;
 
 namespace {
 
-const std::vector<std::string> kPieces = {
-    "listen", "Silent", "ENLIST", "tinsel", "inlets", "a", "ab", "ba", "A", " ", "  ", " ", "\t", ",", ".", ";", ":",
-    "\x01", "caf\xC3\xA9", "\xC3\x89T\xC3\x89", "t\xC3\xA9\xC3\xA9", "\xE2\x82\xAC", "?", "'s", "x,y", "a\tb", "\xC4\xB0",
-};
+// The usual words, blanks and marks, then every edge of the byte classes.
+const std::vector<std::string> kPieces = [] {
+    std::vector<std::string> pieces = {
+        "listen", "Silent", "ENLIST", "tinsel", "inlets", "a", "ab", "ba", "A", " ", "  ", " ", "\t", ",", ".", ";", ":",
+        "\x01", "caf\xC3\xA9", "\xC3\x89T\xC3\x89", "t\xC3\xA9\xC3\xA9", "\xE2\x82\xAC", "?", "'s", "x,y", "a\tb", "\xC4\xB0",
+    };
+    pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
+    return pieces;
+}();
 const std::vector<std::string> kLineEnds = {"\n", "\r\n", "\r", "\n\r"};
-const std::vector<QString> kPatterns = {"listen", "a?", "??", "?", "AB", QString::fromUtf8("\xC3\xA9t\xC3\xA9"),
-                                        "caf?", "a\tb", "", "a b", "?????", "i", "\xE2\x82\xAC"};
+const std::vector<QString> kPatterns = [] {
+    std::vector<QString> patterns = {"listen", "a?", "??", "?", "AB", QString::fromUtf8("\xC3\xA9t\xC3\xA9"),
+                                     "caf?", "a\tb", "", "a b", "?????", "i", "\xE2\x82\xAC"};
+    patterns.insert(patterns.end(), edgePatterns().begin(), edgePatterns().end());
+    return patterns;
+}();
 
 std::string generate(std::mt19937 &rng, int lines, bool spoil)
 {
@@ -35,9 +44,9 @@ std::string generate(std::mt19937 &rng, int lines, bool spoil)
         s += kLineEnds[rng() % kLineEnds.size()];
     }
     if (spoil) {
-        // An invalid byte makes the file 8-bit text; a NUL ends it early.
+        // A byte that is not UTF-8 makes the file 8-bit text; a NUL ends it early.
         const size_t at = rng() % (s.size() + 1);
-        s.insert(at, 1, rng() % 2 ? '\xFF' : '\0');
+        s.insert(at, 1, rng() % 2 ? edgeBytes()[rng() % edgeBytes().size()] : '\0');
     }
     return s;
 }
