@@ -14,8 +14,7 @@
 
 namespace quorvella {
 
-SearchError::SearchError(const QString &text)
-    : std::runtime_error(text.toStdString())
+SearchError::SearchError(const QString &text) : std::runtime_error(text.toStdString())
 {
 }
 
@@ -32,8 +31,7 @@ QString reasonText(int err)
 
 } // namespace
 
-WordListFile::WordListFile(const QString &fileName)
-    : fileName_(fileName)
+WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
 {
     // The name's own bytes: it need not be UTF-8.
     const QByteArray name = fileNameBytes(fileName);
