@@ -1,5 +1,4 @@
-// The sources of a search's bytes: a regular file read in two halves on two threads, and a stream read as its bytes
-// come.
+// The sources of a search's bytes: a regular file read in two halves on two threads, and a stream read as its bytes come.
 #pragma once
 
 #include "match.h"

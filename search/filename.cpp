@@ -56,8 +56,7 @@ QString fileNameFromBytes(QByteArrayView bytes)
     QString name;
     name.reserve(bytes.size());
     // Stateless and keeping a leading U+FEFF: it is part of the name.
-    QStringDecoder utf8(QStringDecoder::Utf8,
-                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype runStart = 0;
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype n = utf8SequenceLength(bytes.sliced(at));

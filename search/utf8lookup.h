@@ -11,60 +11,32 @@
 // checked against the lead two and three places back.
 namespace quorvella::utf8lookup {
 
-constexpr uint8_t kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2, kTooLarge = 1 << 3, kSurrogate = 1 << 4,
-                  kOverlong2 = 1 << 5, kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6, kTwoConts = 1 << 7;
+constexpr uint8_t kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2, kTooLarge = 1 << 3,
+                  kSurrogate = 1 << 4, kOverlong2 = 1 << 5, kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6,
+                  kTwoConts = 1 << 7;
 constexpr uint8_t kCarry = kTooShort | kTooLong | kTwoConts;
 
 // Which malformed pairs the high and low halves of a byte, and the high half
 // of the byte after it, can take part in.
-constexpr uint8_t byte1High[16] = {kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTooLong,
-                                   kTwoConts,
-                                   kTwoConts,
-                                   kTwoConts,
-                                   kTwoConts,
-                                   kTooShort | kOverlong2,
-                                   kTooShort,
-                                   kTooShort | kOverlong3 | kSurrogate,
-                                   kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
-constexpr uint8_t byte1Low[16] = {kCarry | kOverlong3 | kOverlong2 | kOverlong4,
-                                  kCarry | kOverlong2,
-                                  kCarry,
-                                  kCarry,
-                                  kCarry | kTooLarge,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000 | kSurrogate,
-                                  kCarry | kTooLarge | kTooLarge1000,
-                                  kCarry | kTooLarge | kTooLarge1000};
-constexpr uint8_t byte2High[16] = {kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
-                                   kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
-                                   kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-                                   kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort,
-                                   kTooShort};
+constexpr uint8_t byte1High[16] = {
+    kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+    kTwoConts, kTwoConts, kTwoConts, kTwoConts,
+    kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+    kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+constexpr uint8_t byte1Low[16] = {
+    kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+    kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+    kCarry | kTooLarge | kTooLarge1000};
+constexpr uint8_t byte2High[16] = {
+    kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge1000 | kOverlong4,
+    kTooLong | kOverlong2 | kTwoConts | kOverlong3 | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
+    kTooShort, kTooShort, kTooShort, kTooShort};
 
 // A sequence left open at a vector's end: its lead stands in one of the last
 // three bytes and is at least this value for the place it stands in.

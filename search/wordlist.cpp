@@ -14,7 +14,8 @@
 
 namespace quorvella {
 
-SearchError::SearchError(const QString &text) : std::runtime_error(text.toStdString())
+SearchError::SearchError(const QString &text)
+    : std::runtime_error(text.toStdString())
 {
 }
 
@@ -31,7 +32,8 @@ QString reasonText(int err)
 
 } // namespace
 
-WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
+WordListFile::WordListFile(const QString &fileName)
+    : fileName_(fileName)
 {
     // The name's own bytes: it need not be UTF-8.
     const QByteArray name = fileNameBytes(fileName);

@@ -60,7 +60,10 @@ std::set<std::string> search(const QString &path, const Text &pattern)
 
 struct Disarm
 {
-    ~Disarm() { failFrom = -1; }
+    ~Disarm()
+    {
+        failFrom = -1;
+    }
 };
 
 std::string linesOf(size_t bytes)

@@ -58,7 +58,8 @@ QString clipboardText()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
 {
     static const bool accessible = (QAccessible::installFactory(accessibleMainWindow), true);
     Q_UNUSED(accessible);
@@ -213,7 +214,9 @@ void TForm1::Copy()
 
 void TForm1::CopyAll1Click()
 {
-    RunReportingErrors([this] { QGuiApplication::clipboard()->setText(model_->joined(u"\r\n")); });
+    RunReportingErrors([this] {
+        QGuiApplication::clipboard()->setText(model_->joined(u"\r\n"));
+    });
 }
 
 void TForm1::runSearch(const QString &fileName)
@@ -240,8 +243,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == Edit1
-        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
+    if (watched == Edit1 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
+                             || event->type() == QEvent::Drop)) {
         // A file dropped on the field is a word list, not text for the field.
         return handleFileDrag(static_cast<QDropEvent *>(event));
     }
@@ -373,12 +376,7 @@ bool TForm1::handleFileDrag(QDropEvent *event)
     if (event->type() == QEvent::Drop) {
         // After the drop has been answered, so the other program is not kept waiting by a search.
         QMetaObject::invokeMethod(
-            this,
-            [this, file] {
-                if (Button1->isEnabled())
-                    useChosenFile(file);
-            },
-            Qt::QueuedConnection);
+            this, [this, file] { if (Button1->isEnabled()) useChosenFile(file); }, Qt::QueuedConnection);
     }
     return true;
 }

@@ -111,8 +111,8 @@ QString DroppedFile(const QMimeData *data)
     const QUrl url = data->urls().constFirst();
     // The name's bytes as the URL carries them: toLocalFile() would make a
     // name that is not UTF-8 one that no longer opens.
-    const QString file = url.host().isEmpty()
-        ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))
-        : url.toLocalFile();
+    const QString file = url.host().isEmpty() ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(
+                                                    url.path(QUrl::FullyEncoded).toLatin1()))
+                                              : url.toLocalFile();
     return quorvella::isFolder(file) ? QString() : quorvella::absoluteFileName(file);
 }

@@ -43,6 +43,7 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
     return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
 }
 
+
 } // namespace
 
 bool onX11()
