@@ -15,9 +15,23 @@ const QString kFind = QStringLiteral("find");
 // out of the arguments: named here so that they are not unknown options.
 void addQtOptions(QCommandLineParser &parser)
 {
-    const char *const withValue[] = {"platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry",
-                                     "geometry", "qwindowicon", "icon", "qwindowtitle", "title", "session", "style",
-                                     "stylesheet", "display", "name", "visual", "qmljsdebugger"};
+    const char *const withValue[] = {"platform",
+                                     "platformpluginpath",
+                                     "platformtheme",
+                                     "plugin",
+                                     "qwindowgeometry",
+                                     "geometry",
+                                     "qwindowicon",
+                                     "icon",
+                                     "qwindowtitle",
+                                     "title",
+                                     "session",
+                                     "style",
+                                     "stylesheet",
+                                     "display",
+                                     "name",
+                                     "visual",
+                                     "qmljsdebugger"};
     const char *const flags[] = {"reverse", "testability", "widgetcount", "dograb", "nograb"};
     for (const char *name : withValue) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -132,10 +146,7 @@ QString helpText()
     return usageText() + text;
 }
 
-QString versionText()
-{
-    return QStringLiteral("quorvella " QUORVELLA_VERSION "\n");
-}
+QString versionText() { return QStringLiteral("quorvella " QUORVELLA_VERSION "\n"); }
 
 QString wordListArgument(const CommandLine &line)
 {

@@ -67,7 +67,8 @@ FindStatus runFind(const QString &pattern, const QString &fileName, int out, int
             // The reader has had enough (| head -1): not an error.
             if (errno == EPIPE)
                 break;
-            report(err, QStringLiteral("Cannot write the results. %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+            report(err,
+                   QStringLiteral("Cannot write the results. %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
             return kFindFailed;
         }
         block.clear();

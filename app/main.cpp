@@ -59,8 +59,9 @@ int main(int argc, char **argv)
         print(STDOUT_FILENO, quorvella::versionText());
         return 0;
     case Action::Error:
-        print(STDERR_FILENO, QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
-                                 + QStringLiteral("Try 'quorvella --help' for more information.\n"));
+        print(STDERR_FILENO,
+              QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
+                  + QStringLiteral("Try 'quorvella --help' for more information.\n"));
         return 2;
     case Action::Find:
         // A closed pipe shows as a failed write, which ends the output quietly.

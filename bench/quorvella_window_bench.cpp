@@ -138,7 +138,7 @@ int live(const QString &file, const QString &pattern)
     QByteArray worst;
     for (size_t i = 0; i < std::min<size_t>(5, gaps.size()); ++i) {
         worst += (i ? ", " : "") + QByteArray::number(gaps[i].first / 1e6, 'f', 1) + " ms to "
-                 + QByteArray::number(gaps[i].second / 1e6, 'f', 0) + " ms";
+            + QByteArray::number(gaps[i].second / 1e6, 'f', 0) + " ms";
     }
 
     rusage usage{};
@@ -191,8 +191,8 @@ int main(int argc, char **argv)
         found = quorvella::searchWordList(file, pattern, collator).size();
         core.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("%s %s: results %lld (window) %lld (core); core %.1f ms, window %.1f ms, ratio %.2f\n", argv[1], argv[2],
-                static_cast<long long>(shown), static_cast<long long>(found), median(core), median(window),
+    std::printf("%s %s: results %lld (window) %lld (core); core %.1f ms, window %.1f ms, ratio %.2f\n", argv[1],
+                argv[2], static_cast<long long>(shown), static_cast<long long>(found), median(core), median(window),
                 median(window) / median(core));
     delete Form1;
     return shown == found ? 0 : 1;

@@ -50,16 +50,14 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 
 } // namespace blockloop
 
-template <typename Build>
-Masks classifyBlockWith(const unsigned char *q, bool utf8)
+template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool utf8)
 {
     return Build::classify(q, utf8);
 }
 
 // Scans bytes [0, end) of the piece at hand; unless the piece is the
 // content's last, end is a multiple of 64.
-template <typename Build>
-size_t Scanner::scanBlocksWith(size_t end)
+template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
 {
     using blockloop::fillDown;
     using blockloop::onesEndingAt;
@@ -228,7 +226,8 @@ size_t Scanner::scanBlocksWith(size_t end)
                         for (uint64_t e = inside; e; e &= e - 1) {
                             const unsigned i = std::countr_zero(e);
                             const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
-                            const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - length_ - 1), keep));
+                            const unsigned before
+                                = std::countr_zero(Build::pdep(uint64_t(1) << (i - length_ - 1), keep));
                             candidate(b + before + 1, b + end);
                         }
                         nextTok = b + (63 - std::countl_zero(sep)) + 1;

@@ -10,12 +10,12 @@ namespace quorvella {
 // One bit per byte of the block.
 struct Masks
 {
-    uint64_t sep;  // space, CR, LF: what ends a word in the scan
-    uint64_t cnt;  // bytes that start a character of a word (not separators, not removed punctuation)
-    uint64_t ctl;  // control characters other than CR and LF, NUL included
+    uint64_t sep; // space, CR, LF: what ends a word in the scan
+    uint64_t cnt; // bytes that start a character of a word (not separators, not removed punctuation)
+    uint64_t ctl; // control characters other than CR and LF, NUL included
     uint64_t high; // bytes of 128 and above
-    uint64_t eol;  // CR and LF; the portable build fills it in only where ctl or high is not empty
-    uint64_t nul;  // NUL bytes; every build fills it in only where ctl or high is not empty
+    uint64_t eol; // CR and LF; the portable build fills it in only where ctl or high is not empty
+    uint64_t nul; // NUL bytes; every build fills it in only where ctl or high is not empty
 };
 
 // The masks straight from the word rules, a byte at a time.

@@ -1,4 +1,5 @@
-// The sources of a search's bytes: a regular file read in two halves on two threads, and a stream read as its bytes come.
+// The sources of a search's bytes: a regular file read in two halves on two threads, and a stream read as its bytes
+// come.
 #pragma once
 
 #include "match.h"

@@ -54,10 +54,7 @@ std::unique_ptr<icu::Collator> openCollator(const QLocale &locale)
 
 // Appends v + 1 in UTF-8's layout, which keeps the order of numbers under a
 // byte compare and, shifted by one, never writes a zero byte.
-void appendOrdered(std::string &key, uint32_t v)
-{
-    appendUtf8(static_cast<char32_t>(v + 1), key);
-}
+void appendOrdered(std::string &key, uint32_t v) { appendUtf8(static_cast<char32_t>(v + 1), key); }
 
 // Makes byte strings whose order (a byte compare, shorter first) is the
 // collation's order, and which hold no zero byte. One per thread: ICU
@@ -65,7 +62,7 @@ void appendOrdered(std::string &key, uint32_t v)
 class KeyMaker
 {
 public:
-    explicit KeyMaker(const icu::Collator *collator) : collator_(collator ? collator->clone() : nullptr) {}
+    explicit KeyMaker(const icu::Collator *collator) : collator_(collator ? collator->clone() : nullptr) { }
 
     void make(std::string_view word, std::string &key)
     {
@@ -233,7 +230,7 @@ std::vector<uint32_t> withoutRepeats(const WordBuffer &words)
     const size_t n = words.size();
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UCaseMap, decltype(&ucasemap_close)> caseMap(ucasemap_open("", U_FOLD_CASE_DEFAULT, &status),
-                                                                  &ucasemap_close);
+                                                                 &ucasemap_close);
     if (U_FAILURE(status))
         throw std::bad_alloc();
     std::vector<bool> changed(n, false), dropped(n, false);
@@ -241,7 +238,8 @@ std::vector<uint32_t> withoutRepeats(const WordBuffer &words)
     std::string folded;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view w = words[i];
-        if (std::all_of(w.begin(), w.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80 && !(c >= 'A' && c <= 'Z'); }))
+        if (std::all_of(w.begin(), w.end(),
+                        [](char c) { return static_cast<uint8_t>(c) < 0x80 && !(c >= 'A' && c <= 'Z'); }))
             continue;
         folded.resize(w.size() * 3 + 16);
         status = U_ZERO_ERROR;
@@ -343,7 +341,7 @@ bool TextCollator::lessThan(const QString &a, const QString &b) const
         return c < 0;
     return u_strCompare(reinterpret_cast<const UChar *>(a.utf16()), static_cast<int32_t>(a.size()),
                         reinterpret_cast<const UChar *>(b.utf16()), static_cast<int32_t>(b.size()), true)
-           < 0;
+        < 0;
 }
 
 SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<void()> &yield) const
@@ -356,8 +354,8 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
         order = sortedOrder(words, collator);
     } else {
         // The window thread stays with the window while others sort.
-        std::future<std::vector<uint32_t>> done =
-            std::async(std::launch::async, [&] { return sortedOrder(words, collator); });
+        std::future<std::vector<uint32_t>> done
+            = std::async(std::launch::async, [&] { return sortedOrder(words, collator); });
         while (done.wait_for(kYieldInterval) != std::future_status::ready)
             yield();
         order = done.get();

@@ -14,10 +14,7 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
-bool isEscapedByte(QChar c)
-{
-    return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF;
-}
+bool isEscapedByte(QChar c) { return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF; }
 
 // Length of the valid UTF-8 sequence at the start of `s`, or 0.
 qsizetype utf8SequenceLength(QByteArrayView s)
@@ -56,7 +53,8 @@ QString fileNameFromBytes(QByteArrayView bytes)
     QString name;
     name.reserve(bytes.size());
     // Stateless and keeping a leading U+FEFF: it is part of the name.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype runStart = 0;
     for (qsizetype at = 0; at < bytes.size();) {
         const qsizetype n = utf8SequenceLength(bytes.sliced(at));

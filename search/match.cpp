@@ -5,8 +5,7 @@
 
 namespace quorvella {
 
-PatternMatcher::PatternMatcher(Text pattern)
-    : pattern_(std::move(pattern))
+PatternMatcher::PatternMatcher(Text pattern) : pattern_(std::move(pattern))
 {
     const size_t n = pattern_.size();
     canMatch_ = n > 0 && n <= kMaxPatternLength && pattern_.find(U' ') == Text::npos;

@@ -12,7 +12,7 @@ class WordBuffer
 {
 public:
     WordBuffer() = default;
-    WordBuffer(std::string bytes, std::vector<uint64_t> ends) : bytes_(std::move(bytes)), ends_(std::move(ends)) {}
+    WordBuffer(std::string bytes, std::vector<uint64_t> ends) : bytes_(std::move(bytes)), ends_(std::move(ends)) { }
 
     size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
@@ -65,7 +65,7 @@ class SortedWords
 {
 public:
     SortedWords() = default;
-    SortedWords(WordBuffer words, std::vector<uint32_t> order) : words_(std::move(words)), order_(std::move(order)) {}
+    SortedWords(WordBuffer words, std::vector<uint32_t> order) : words_(std::move(words)), order_(std::move(order)) { }
 
     size_t size() const { return order_.size(); }
     bool empty() const { return order_.empty(); }

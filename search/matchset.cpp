@@ -53,8 +53,7 @@ void MatchSet::flush()
 
 // A table twice the size, zeroed in steps, with the window's turns between:
 // zeroing millions of slots takes a while.
-template <typename T>
-std::vector<T> MatchSet::doubled(std::vector<T> &table)
+template <typename T> std::vector<T> MatchSet::doubled(std::vector<T> &table)
 {
     std::vector<T> old;
     old.reserve(table.size() * 2);

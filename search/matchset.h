@@ -25,7 +25,7 @@ class MatchSet
 {
 public:
     // The tables are made with the first word: most sets of a search stay empty.
-    explicit MatchSet(YieldThrottle &throttle) : throttle_(throttle) {}
+    explicit MatchSet(YieldThrottle &throttle) : throttle_(throttle) { }
 
     void insert(std::string_view w);
 
@@ -63,9 +63,9 @@ private:
     struct Slot
     {
         uint64_t head = 0; // the word's first 8 bytes
-        uint32_t id = 0;   // 1 + the word's place in the order met; 0: empty
+        uint32_t id = 0; // 1 + the word's place in the order met; 0: empty
         uint16_t len = 0;
-        uint16_t tag = 0;  // more bits of the hash
+        uint16_t tag = 0; // more bits of the hash
     };
     struct Waiting
     {
@@ -154,14 +154,13 @@ private:
         return std::string_view(arena_).substr(from, ends_[i] - from);
     }
 
-    template <typename T>
-    std::vector<T> doubled(std::vector<T> &table);
+    template <typename T> std::vector<T> doubled(std::vector<T> &table);
     void growShort();
     void growLong();
 
     std::vector<uint64_t> short_; // words of up to 8 bytes, as those bytes; 0: empty
     size_t shortCount_ = 0;
-    std::vector<Slot> slots_;     // longer words
+    std::vector<Slot> slots_; // longer words
     size_t longCount_ = 0;
     std::string arena_;
     std::vector<uint64_t> ends_;

@@ -12,6 +12,8 @@ namespace quorvella::nibble {
 // make up; the control characters take two.
 constexpr uint8_t kSpace = 1, kEol = 2, kComma = 4, kColon = 8, kCtl0 = 16, kCtl1 = 32, kCont = 64, kNul = 128;
 // By high half: 0x0_, 0x1_, 0x2_, 0x3_, ..., 0x8_ to 0xB_ continuation bytes.
+// Laid out by hand as a table.
+// clang-format off
 constexpr uint8_t kHigh[16] = {kEol | kCtl0 | kNul, kCtl1, kSpace | kComma, kColon, 0, 0, 0, 0,
                                kCont, kCont, kCont, kCont, 0, 0, 0, 0};
 // By low half: space 0x20, LF 0x0A, CR 0x0D, ',' 0x2C, '.' 0x2E, ':' 0x3A, ';' 0x3B, NUL 0x00.
@@ -20,6 +22,7 @@ constexpr uint8_t kLow[16] = {
     kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont,
     kCtl0 | kCtl1 | kCont, kCtl0 | kCtl1 | kCont, kEol | kCtl1 | kCont | kColon, kCtl0 | kCtl1 | kCont | kColon,
     kCtl0 | kCtl1 | kCont | kComma, kEol | kCtl1 | kCont, kCtl0 | kCtl1 | kCont | kComma, kCtl0 | kCtl1 | kCont};
+// clang-format on
 
 // The classes the loops read, as sets of class bits.
 constexpr uint8_t kEndsWord = kSpace | kEol;
@@ -30,10 +33,11 @@ constexpr bool inClass(unsigned char b, uint8_t classes) { return (kHigh[b >> 4]
 
 // Each class is the word rules' set of bytes, for every byte.
 static_assert(holdsForEveryByte([](unsigned char b) {
-    return inClass(b, kEndsWord) == endsWord(b) && inClass(b, kEol) == isLineEnd(b) && inClass(b, kControl) == isControl(b)
-           && inClass(b, kNul) == endsContent(b) && inClass(b, kCont) == isUtf8Continuation(b)
-           && inClass(b, kComma | kColon) == isRemovedPunctuation(b) && !inClass(b, notCounted(true)) == countsInWord(b, true)
-           && !inClass(b, notCounted(false)) == countsInWord(b, false);
+    return inClass(b, kEndsWord) == endsWord(b) && inClass(b, kEol) == isLineEnd(b)
+        && inClass(b, kControl) == isControl(b) && inClass(b, kNul) == endsContent(b)
+        && inClass(b, kCont) == isUtf8Continuation(b) && inClass(b, kComma | kColon) == isRemovedPunctuation(b)
+        && !inClass(b, notCounted(true)) == countsInWord(b, true)
+        && !inClass(b, notCounted(false)) == countsInWord(b, false);
 }));
 
 } // namespace quorvella::nibble

@@ -1,4 +1,5 @@
-// What the processor reports, turned into choices: which build of the block loop runs, and whether bits are gathered fast.
+// What the processor reports, turned into choices: which build of the block loop runs, and whether bits are gathered
+// fast.
 #include "processor.h"
 
 #include <algorithm>
@@ -22,7 +23,7 @@ bool hasAvx2()
     __builtin_cpu_init(); // may run before the library's own start-up code
 #if defined(__clang__)
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
-           && __builtin_cpu_supports("fma");
+        && __builtin_cpu_supports("fma");
 #else
     return __builtin_cpu_supports("x86-64-v3");
 #endif
@@ -33,8 +34,8 @@ bool hasAvx512()
     __builtin_cpu_init();
 #if defined(__clang__)
     return hasAvx2() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-           && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
-           && __builtin_cpu_supports("avx512vl");
+        && __builtin_cpu_supports("avx512cd") && __builtin_cpu_supports("avx512dq")
+        && __builtin_cpu_supports("avx512vl");
 #else
     return __builtin_cpu_supports("x86-64-v4");
 #endif

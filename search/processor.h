@@ -1,4 +1,5 @@
-// What the processor reports, turned into choices: which build of the block loop runs, and whether bits are gathered fast.
+// What the processor reports, turned into choices: which build of the block loop runs, and whether bits are gathered
+// fast.
 #pragma once
 
 #include "blockmasks.h"
@@ -26,7 +27,6 @@ ScanBuild runnableBuild(ScanBuild wanted);
 // One block classified by the given build's own code, which the processor
 // must run: tests check each build against classifyBytes.
 Masks classifyBlock(ScanBuild build, const unsigned char *q, bool utf8);
-template <typename Build>
-Masks classifyBlockWith(const unsigned char *q, bool utf8);
+template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool utf8);
 
 } // namespace quorvella

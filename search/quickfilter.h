@@ -35,15 +35,16 @@ public:
 #if defined(__SSE2__)
         // Bytes of the word that stay in it: printable ASCII but the removed punctuation.
         static_assert(holdsForEveryByte([](unsigned char b) {
-            return isPlainWordByte(b) == (static_cast<signed char>(b) > 32 && static_cast<signed char>(b) < 127
-                                          && !isRemovedPunctuationByPairs(b));
+            return isPlainWordByte(b)
+                == (static_cast<signed char>(b) > 32 && static_cast<signed char>(b) < 127
+                    && !isRemovedPunctuationByPairs(b));
         }));
         const __m128i len = _mm_load_si128(reinterpret_cast<const __m128i *>(lenMask_));
         const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), len);
         const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('.')),
                                            _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(';')));
-        const __m128i plain =
-            _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)), _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
+        const __m128i plain = _mm_andnot_si128(
+            punct, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)), _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
         const unsigned all = (1u << length_) - 1;
         if ((unsigned(_mm_movemask_epi8(plain)) & all) != all)
             return Verdict::Unsure;
@@ -67,8 +68,10 @@ public:
             return Verdict::Unsure;
         }
         case Kind::AnyWord: {
-            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32))));
+            const __m128i upper
+                = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered),
+                             _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32))));
             return Verdict::Match;
         }
         case Kind::Off:

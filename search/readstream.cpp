@@ -16,8 +16,7 @@ constexpr int kStreamWaitMs = 10;
 // Reads a stream piece by piece as its bytes come, handing control to the
 // window while it waits; `take` gets each piece (empty and final at the end)
 // and returns false when it needs no more. Closing the window ends the wait.
-template <typename Take>
-void readStream(WordListFile &file, YieldThrottle &throttle, Take take)
+template <typename Take> void readStream(WordListFile &file, YieldThrottle &throttle, Take take)
 {
     std::unique_ptr<unsigned char[]> buf(new unsigned char[kStreamPiece]);
     for (;;) {

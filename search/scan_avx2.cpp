@@ -31,11 +31,13 @@ inline __m256i byHigh(__m256i table, __m256i v)
 {
     return _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F)));
 }
-inline __m256i byLow(__m256i table, __m256i v) { return _mm256_shuffle_epi8(table, _mm256_and_si256(v, _mm256_set1_epi8(0x0F))); }
+inline __m256i byLow(__m256i table, __m256i v)
+{
+    return _mm256_shuffle_epi8(table, _mm256_and_si256(v, _mm256_set1_epi8(0x0F)));
+}
 
 // Each byte's Nth predecessor, the last bytes of `prev` before the first.
-template <int N>
-inline __m256i prevBytes(__m256i input, __m256i prev)
+template <int N> inline __m256i prevBytes(__m256i input, __m256i prev)
 {
     return _mm256_alignr_epi8(input, _mm256_permute2x128_si256(prev, input, 0x21), 16 - N);
 }
@@ -45,10 +47,13 @@ inline __m256i utf8Errors(__m256i input, __m256i prev)
 {
     using namespace utf8lookup;
     const __m256i prev1 = prevBytes<1>(input, prev);
-    const __m256i special = _mm256_and_si256(_mm256_and_si256(byHigh(lanes16(byte1High), prev1), byLow(lanes16(byte1Low), prev1)),
-                                             byHigh(lanes16(byte2High), input));
-    const __m256i third = _mm256_subs_epu8(prevBytes<2>(input, prev), _mm256_set1_epi8(static_cast<char>(kNeedsThird - 0x80)));
-    const __m256i fourth = _mm256_subs_epu8(prevBytes<3>(input, prev), _mm256_set1_epi8(static_cast<char>(kNeedsFourth - 0x80)));
+    const __m256i special
+        = _mm256_and_si256(_mm256_and_si256(byHigh(lanes16(byte1High), prev1), byLow(lanes16(byte1Low), prev1)),
+                           byHigh(lanes16(byte2High), input));
+    const __m256i third
+        = _mm256_subs_epu8(prevBytes<2>(input, prev), _mm256_set1_epi8(static_cast<char>(kNeedsThird - 0x80)));
+    const __m256i fourth
+        = _mm256_subs_epu8(prevBytes<3>(input, prev), _mm256_set1_epi8(static_cast<char>(kNeedsFourth - 0x80)));
     const __m256i must23 = _mm256_and_si256(_mm256_or_si256(third, fourth), _mm256_set1_epi8(static_cast<char>(0x80)));
     return _mm256_xor_si256(must23, special);
 }
@@ -105,8 +110,7 @@ struct Avx2Build
     }
 };
 
-template <>
-inline bool Avx2Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
+template <> inline bool Avx2Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
 {
     const __m256i pending = _mm256_load_si256(reinterpret_cast<const __m256i *>(incomplete_));
     if (!high) {
@@ -124,7 +128,8 @@ inline bool Avx2Utf8Check::check(const unsigned char *q, size_t realLen, uint64_
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32));
         // As signed bytes: continuations are -128 to -65, two-byte leads -62 to -33.
-        const __m256i contEnd = _mm256_set1_epi8(-64), leadStart = _mm256_set1_epi8(-63), leadEnd = _mm256_set1_epi8(-32);
+        const __m256i contEnd = _mm256_set1_epi8(-64), leadStart = _mm256_set1_epi8(-63),
+                      leadEnd = _mm256_set1_epi8(-32);
         const uint64_t cont = topBits(_mm256_cmpgt_epi8(contEnd, a), _mm256_cmpgt_epi8(contEnd, b));
         const uint64_t lead = topBits(_mm256_and_si256(_mm256_cmpgt_epi8(a, leadStart), _mm256_cmpgt_epi8(leadEnd, a)),
                                       _mm256_and_si256(_mm256_cmpgt_epi8(b, leadStart), _mm256_cmpgt_epi8(leadEnd, b)));

@@ -1,4 +1,5 @@
-// The AVX-512 build of the block loop (x86-64-v4): each class read straight into a mask, UTF-8 checked 64 bytes at a time.
+// The AVX-512 build of the block loop (x86-64-v4): each class read straight into a mask, UTF-8 checked 64 bytes at a
+// time.
 #include "blockloop.h"
 #include "nibbleclasses.h"
 #include "targetregion.h"
@@ -17,7 +18,8 @@ namespace {
 // draws a false warning from GCC 12.)
 inline __m512i lanes16(const uint8_t (&t)[16])
 {
-    return _mm512_mask_broadcast_i32x4(_mm512_setzero_si512(), 0xFFFF, _mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
+    return _mm512_mask_broadcast_i32x4(_mm512_setzero_si512(), 0xFFFF,
+                                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
 }
 
 // Each byte's table entry by its high half and by its low half.
@@ -25,11 +27,13 @@ inline __m512i byHigh(__m512i table, __m512i v)
 {
     return _mm512_shuffle_epi8(table, _mm512_and_si512(_mm512_srli_epi16(v, 4), _mm512_set1_epi8(0x0F)));
 }
-inline __m512i byLow(__m512i table, __m512i v) { return _mm512_shuffle_epi8(table, _mm512_and_si512(v, _mm512_set1_epi8(0x0F))); }
+inline __m512i byLow(__m512i table, __m512i v)
+{
+    return _mm512_shuffle_epi8(table, _mm512_and_si512(v, _mm512_set1_epi8(0x0F)));
+}
 
 // Each byte's Nth predecessor, the last bytes of `prev` before the first.
-template <int N>
-inline __m512i prevBytes(__m512i input, __m512i prev)
+template <int N> inline __m512i prevBytes(__m512i input, __m512i prev)
 {
     // Each 16-byte lane beside the one before it (the last of `prev` before the first).
     const __m512i joined = _mm512_permutex2var_epi64(input, _mm512_set_epi64(5, 4, 3, 2, 1, 0, 15, 14), prev);
@@ -41,10 +45,13 @@ inline __m512i utf8Errors(__m512i input, __m512i prev)
 {
     using namespace utf8lookup;
     const __m512i prev1 = prevBytes<1>(input, prev);
-    const __m512i special = _mm512_and_si512(_mm512_and_si512(byHigh(lanes16(byte1High), prev1), byLow(lanes16(byte1Low), prev1)),
-                                             byHigh(lanes16(byte2High), input));
-    const __m512i third = _mm512_subs_epu8(prevBytes<2>(input, prev), _mm512_set1_epi8(static_cast<char>(kNeedsThird - 0x80)));
-    const __m512i fourth = _mm512_subs_epu8(prevBytes<3>(input, prev), _mm512_set1_epi8(static_cast<char>(kNeedsFourth - 0x80)));
+    const __m512i special
+        = _mm512_and_si512(_mm512_and_si512(byHigh(lanes16(byte1High), prev1), byLow(lanes16(byte1Low), prev1)),
+                           byHigh(lanes16(byte2High), input));
+    const __m512i third
+        = _mm512_subs_epu8(prevBytes<2>(input, prev), _mm512_set1_epi8(static_cast<char>(kNeedsThird - 0x80)));
+    const __m512i fourth
+        = _mm512_subs_epu8(prevBytes<3>(input, prev), _mm512_set1_epi8(static_cast<char>(kNeedsFourth - 0x80)));
     const __m512i must23 = _mm512_and_si512(_mm512_or_si512(third, fourth), _mm512_set1_epi8(static_cast<char>(0x80)));
     return _mm512_xor_si512(must23, special);
 }
@@ -53,12 +60,15 @@ inline __m512i utf8Errors(__m512i input, __m512i prev)
 inline __m512i utf8Incomplete(__m512i input)
 {
     using namespace utf8lookup;
+    // Laid out by hand as a table.
+    // clang-format off
     alignas(64) static constexpr uint8_t limit[64] = {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
         kNeedsFourth - 1, kNeedsThird - 1, kNeedsSecond - 1};
+    // clang-format on
     return _mm512_subs_epu8(input, _mm512_load_si512(limit));
 }
 
@@ -90,8 +100,7 @@ struct Avx512Build
     }
 };
 
-template <>
-inline bool Avx512Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
+template <> inline bool Avx512Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
 {
     const __m512i pending = _mm512_load_si512(incomplete_);
     if (!high) {
@@ -106,7 +115,8 @@ inline bool Avx512Utf8Check::check(const unsigned char *q, size_t realLen, uint6
         // Two-byte characters only, as in the AVX2 build.
         const __m512i v = _mm512_loadu_si512(q);
         const uint64_t cont = _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-64));
-        const uint64_t lead = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(-63)) & _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-32));
+        const uint64_t lead
+            = _mm512_cmpgt_epi8_mask(v, _mm512_set1_epi8(-63)) & _mm512_cmplt_epi8_mask(v, _mm512_set1_epi8(-32));
         const uint64_t carry = tail_ == Tail::TwoByteLead;
         if (high == (cont | lead) && cont == ((lead << 1) | carry)) {
             _mm512_store_si512(prev_, v);

@@ -1,4 +1,5 @@
-// The portable build of the block loop: SSE2 classification where there is SSE2 (every x86-64), the UTF-8 check byte by byte.
+// The portable build of the block loop: SSE2 classification where there is SSE2 (every x86-64), the UTF-8 check byte by
+// byte.
 #include "blockloop.h"
 
 #if defined(__SSE2__)
@@ -20,7 +21,8 @@ struct PortableBuild
 // 0xC0, and 0 to 31 those both below 32 and above -1.
 static_assert(holdsForEveryByte([](unsigned char b) {
     const auto s = static_cast<signed char>(b);
-    return (s < static_cast<signed char>(0xC0)) == isUtf8Continuation(b) && (s < 32 && s > -1 && !isLineEnd(b)) == isControl(b);
+    return (s < static_cast<signed char>(0xC0)) == isUtf8Continuation(b)
+        && (s < 32 && s > -1 && !isLineEnd(b)) == isControl(b);
 }));
 
 inline Masks PortableBuild::classify(const unsigned char *q, bool utf8)
@@ -37,8 +39,8 @@ inline Masks PortableBuild::classify(const unsigned char *q, bool utf8)
         v[k] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(q + 16 * k));
         const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(v[k], cr), _mm_cmpeq_epi8(v[k], lf));
         const __m128i sep = _mm_or_si128(ends, _mm_cmpeq_epi8(v[k], space));
-        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v[k], two), dot),
-                                           _mm_cmpeq_epi8(_mm_or_si128(v[k], one), semi));
+        const __m128i punct
+            = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v[k], two), dot), _mm_cmpeq_epi8(_mm_or_si128(v[k], one), semi));
         const __m128i cont = _mm_and_si128(_mm_cmplt_epi8(v[k], contLimit), contOn);
         const __m128i notCounted = _mm_or_si128(_mm_or_si128(sep, punct), cont);
         // Bytes of 128 and up, and control characters other than line ends:

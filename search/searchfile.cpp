@@ -10,7 +10,7 @@ namespace {
 class InputsBackOn
 {
 public:
-    explicit InputsBackOn(SearchWindow &w) : w_(w) {}
+    explicit InputsBackOn(SearchWindow &w) : w_(w) { }
     ~InputsBackOn() { w_.EnableInputs(true); }
     InputsBackOn(const InputsBackOn &) = delete;
     InputsBackOn &operator=(const InputsBackOn &) = delete;
@@ -40,8 +40,8 @@ void SearchFile(SearchWindow &window, const QString &fileName, const TextCollato
     window.clearList();
     window.setListSorted();
     WordListFile file(fileName);
-    window.setListLines(matchesIn(file, pattern, collator, [&window] { window.processEvents(); },
-                                  [&window] { return window.stopRequested(); }));
+    window.setListLines(matchesIn(
+        file, pattern, collator, [&window] { window.processEvents(); }, [&window] { return window.stopRequested(); }));
 }
 
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,

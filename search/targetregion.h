@@ -7,7 +7,7 @@
 // and is inlined into the region's functions all the same.
 #define QUORVELLA_PRAGMA_TEXT(...) #__VA_ARGS__
 #if defined(__clang__)
-#define QUORVELLA_TARGET_REGION(level) \
+#define QUORVELLA_TARGET_REGION(level)                                                                                 \
     _Pragma(QUORVELLA_PRAGMA_TEXT(clang attribute push(__attribute__((target(level))), apply_to = function)))
 #define QUORVELLA_END_TARGET_REGION _Pragma("clang attribute pop")
 #else

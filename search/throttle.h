@@ -17,10 +17,7 @@ public:
     static constexpr Clock::duration kInterval = std::chrono::milliseconds(5);
     static constexpr uint32_t kTicksPerClockRead = 256;
 
-    explicit YieldThrottle(std::function<void()> yield)
-        : yield_(std::move(yield)), last_(Clock::now())
-    {
-    }
+    explicit YieldThrottle(std::function<void()> yield) : yield_(std::move(yield)), last_(Clock::now()) { }
 
     void tick()
     {

@@ -1,4 +1,5 @@
-// The UTF-8 check of the block loop, one type per build, each carrying its state from block to block and piece to piece.
+// The UTF-8 check of the block loop, one type per build, each carrying its state from block to block and piece to
+// piece.
 #pragma once
 
 #include "text.h"
@@ -32,8 +33,7 @@ private:
 
 // Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a
 // vector at a time. `check` is defined in each build's own file.
-template <size_t Width>
-class WideUtf8Check
+template <size_t Width> class WideUtf8Check
 {
 public:
     bool check(const unsigned char *q, size_t realLen, uint64_t high);
@@ -47,7 +47,7 @@ private:
     // first byte of a two-byte character, or elsewhere.
     enum class Tail : uint8_t { Whole, TwoByteLead, Other };
 
-    alignas(Width) unsigned char prev_[Width] = {};       // the last bytes checked
+    alignas(Width) unsigned char prev_[Width] = {}; // the last bytes checked
     alignas(Width) unsigned char incomplete_[Width] = {}; // where they leave a sequence open
     Tail tail_ = Tail::Whole;
 };

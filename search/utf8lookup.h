@@ -11,6 +11,8 @@
 // checked against the lead two and three places back.
 namespace quorvella::utf8lookup {
 
+// Laid out by hand as a table.
+// clang-format off
 constexpr uint8_t kTooShort = 1 << 0, kTooLong = 1 << 1, kOverlong3 = 1 << 2, kTooLarge = 1 << 3,
                   kSurrogate = 1 << 4, kOverlong2 = 1 << 5, kTooLarge1000 = 1 << 6, kOverlong4 = 1 << 6,
                   kTwoConts = 1 << 7;
@@ -37,6 +39,7 @@ constexpr uint8_t byte2High[16] = {
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
     kTooLong | kOverlong2 | kTwoConts | kSurrogate | kTooLarge,
     kTooShort, kTooShort, kTooShort, kTooShort};
+// clang-format on
 
 // A sequence left open at a vector's end: its lead stands in one of the last
 // three bytes and is at least this value for the place it stands in.

@@ -14,10 +14,7 @@
 
 namespace quorvella {
 
-SearchError::SearchError(const QString &text)
-    : std::runtime_error(text.toStdString())
-{
-}
+SearchError::SearchError(const QString &text) : std::runtime_error(text.toStdString()) { }
 
 namespace {
 
@@ -32,8 +29,7 @@ QString reasonText(int err)
 
 } // namespace
 
-WordListFile::WordListFile(const QString &fileName)
-    : fileName_(fileName)
+WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
 {
     // The name's own bytes: it need not be UTF-8.
     const QByteArray name = fileNameBytes(fileName);
@@ -145,10 +141,7 @@ std::string WordListFile::readContent()
     return content;
 }
 
-Encoding detectEncoding(std::string_view content)
-{
-    return isValidUtf8(content) ? Encoding::Utf8 : Encoding::Cp1252;
-}
+Encoding detectEncoding(std::string_view content) { return isValidUtf8(content) ? Encoding::Utf8 : Encoding::Cp1252; }
 
 size_t bomLength(std::string_view content, Encoding enc)
 {

@@ -47,8 +47,7 @@ constexpr bool isPlainWordByte(unsigned char b) { return !isTrimmed(b) && b < 12
 // '.' differ only in bit 1, ':' and ';' only in bit 0.
 constexpr bool isRemovedPunctuationByPairs(unsigned char b) { return (b | 2) == '.' || (b | 1) == ';'; }
 
-template <typename Rule>
-constexpr bool holdsForEveryByte(Rule rule)
+template <typename Rule> constexpr bool holdsForEveryByte(Rule rule)
 {
     for (unsigned b = 0; b < 256; ++b) {
         if (!rule(static_cast<unsigned char>(b)))
@@ -57,6 +56,8 @@ constexpr bool holdsForEveryByte(Rule rule)
     return true;
 }
 
-static_assert(holdsForEveryByte([](unsigned char b) { return isRemovedPunctuationByPairs(b) == isRemovedPunctuation(b); }));
+static_assert(holdsForEveryByte([](unsigned char b) {
+    return isRemovedPunctuationByPairs(b) == isRemovedPunctuation(b);
+}));
 
 } // namespace quorvella

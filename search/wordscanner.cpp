@@ -44,10 +44,10 @@ std::variant<PortableUtf8Check, Avx2Utf8Check, Avx512Utf8Check> utf8CheckFor(Sca
 Scanner::Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, const ScanOptions &options,
                  From from, uint64_t expected)
     : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(matcher.length()),
-      asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)),
-      gatherBits_(options.gatherBits), quick_(matcher), found_(throttle),
-      utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine), atStart_(from == From::ContentStart),
-      pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)), buf_(new unsigned char[cap_ + 64])
+      asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)), gatherBits_(options.gatherBits),
+      quick_(matcher), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
+      atStart_(from == From::ContentStart), pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)),
+      buf_(new unsigned char[cap_ + 64])
 {
 }
 
@@ -347,7 +347,8 @@ void Scanner::appendToken(const unsigned char *q, size_t n)
     // mark: that still shields control characters before it from trimming,
     // and the outline below then only sees characters that count.
     for (size_t i = 0; i < n; ++i) {
-        if (isRemovedPunctuation(q[i]) && !tok_.empty() && isRemovedPunctuation(static_cast<unsigned char>(tok_.back())))
+        if (isRemovedPunctuation(q[i]) && !tok_.empty()
+            && isRemovedPunctuation(static_cast<unsigned char>(tok_.back())))
             continue;
         tok_.push_back(static_cast<char>(q[i]));
         if (tok_.size() > kTokenKeep) {

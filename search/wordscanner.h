@@ -56,8 +56,7 @@ private:
     size_t scanPiece(const unsigned char *b, size_t have, bool final);
     size_t scanBlocks(size_t end);
     // The block loop, compiled once per build in the build's own file.
-    template <typename Build>
-    size_t scanBlocksWith(size_t end);
+    template <typename Build> size_t scanBlocksWith(size_t end);
 
     bool utf8Open() const;
     // Inline in the block loop, where it runs for nearly every word.
@@ -93,10 +92,10 @@ private:
     bool invalid_ = false;
 
     // Carried from one piece of content to the next.
-    bool realSeen_;     // a character above 32 since the last line end
-    bool atStart_;      // nothing scanned yet: a byte-order mark may come
+    bool realSeen_; // a character above 32 since the last line end
+    bool atStart_; // nothing scanned yet: a byte-order mark may come
     bool inTok_ = false; // a word runs on from the previous piece; tok_ holds it
-    bool tokDead_ = false;    // ... and is already too long to match
+    bool tokDead_ = false; // ... and is already too long to match
     bool tokLongRun_ = false; // ... and only its part before a long run of control characters is kept
     std::string tok_;
     // Words whose fate waits for what follows a run of blanks at the end of the bytes at hand:
@@ -110,9 +109,9 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     size_t have_ = 0;
     const unsigned char *p_ = nullptr;
-    size_t avail_ = 0;  // bytes at p_
+    size_t avail_ = 0; // bytes at p_
     bool final_ = false;
-    size_t end_ = 0;    // where scanning stops: avail_, or the first NUL
+    size_t end_ = 0; // where scanning stops: avail_, or the first NUL
     // Look-behind and look-ahead answers already found in this piece.
     size_t backPos_ = 0;
     bool backVal_ = false;

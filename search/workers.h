@@ -14,8 +14,7 @@ void startAside(std::function<void()> task);
 // Runs `f` aside; its result, or what it threw, comes through the future.
 // Starting a thread costs more than a short list's whole search, so the
 // threads stay for the next one.
-template <typename F>
-std::future<std::invoke_result_t<F>> runAside(F f)
+template <typename F> std::future<std::invoke_result_t<F>> runAside(F f)
 {
     auto task = std::make_shared<std::packaged_task<std::invoke_result_t<F>()>>(std::move(f));
     std::future<std::invoke_result_t<F>> result = task->get_future();

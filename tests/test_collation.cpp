@@ -22,18 +22,27 @@ TEST(Collation, LocaleOrderThenCodePoints)
     TempFiles files;
     QLocale::setDefault(QLocale("en_US"));
     // Accented letters sort with their base letter in a real locale.
-    EXPECT_EQ(toQStringList(searchWordList(files.write("a.txt", "f\neclair\n\xC3\xA9" "clair\nz\n"), "??????", TextCollator())),
-              QStringList({"eclair", QString::fromUtf8("\xC3\xA9" "clair")}));
+    EXPECT_EQ(toQStringList(searchWordList(files.write("a.txt",
+                                                       "f\neclair\n\xC3\xA9"
+                                                       "clair\nz\n"),
+                                           "??????", TextCollator())),
+              QStringList({"eclair",
+                           QString::fromUtf8("\xC3\xA9"
+                                             "clair")}));
     // The collation ignores control characters; words it finds equal are all
     // listed, by code points, whichever came first in the file.
-    const std::string first = "x a\x01" "b y\n";
+    const std::string first = "x a\x01"
+                              "b y\n";
     const std::string second = "x ab\x01 y\n";
-    const QStringList both = {"a\x01" "b", "ab\x01"};
+    const QStringList both = {"a\x01"
+                              "b",
+                              "ab\x01"};
     EXPECT_EQ(toQStringList(searchWordList(files.write("b.txt", first + second), "ab\x01", TextCollator())), both);
     EXPECT_EQ(toQStringList(searchWordList(files.write("c.txt", second + first), "ab\x01", TextCollator())), both);
     // Full-width and mathematical forms are equal to the collation.
-    EXPECT_EQ(toQStringList(searchWordList(files.write("d.txt", "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2 \xEF\xBD\x8C\xEF\xBD\x89 li\n"),
-                                           "??", TextCollator())),
+    EXPECT_EQ(toQStringList(
+                  searchWordList(files.write("d.txt", "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2 \xEF\xBD\x8C\xEF\xBD\x89 li\n"),
+                                 "??", TextCollator())),
               QStringList({"li", "\xEF\xBD\x8C\xEF\xBD\x89", "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2"}));
     QLocale::setDefault(QLocale::c());
 }
@@ -48,10 +57,7 @@ struct RepeatCase
     QStringList results; // in any order
 };
 
-void PrintTo(const RepeatCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const RepeatCase &c, std::ostream *os) { *os << c.name; }
 
 class CollationRepeats : public ::testing::TestWithParam<std::tuple<std::string, RepeatCase>>
 {
@@ -67,7 +73,8 @@ TEST_P(CollationRepeats, EveryDifferentWordListedOnce)
     const TextCollator collator;
     const QStringList got = toQStringList(searchWordList(files.write("list.txt", c.content), c.typed, collator));
     QStringList expected = c.results;
-    std::sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
+    std::sort(expected.begin(), expected.end(),
+              [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
     EXPECT_EQ(got, expected);
     EXPECT_EQ(got, reference::search(c.content, c.typed));
 }
@@ -77,37 +84,56 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(std::string("C"), std::string("en_US"), std::string("ja_JP")),
         ::testing::Values(
-            RepeatCase{"kana", "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A "
-                               "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA\n",
-                       "???", {"\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA", "\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A"}},
+            RepeatCase{"kana",
+                       "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA \xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A "
+                       "\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA\n",
+                       "???",
+                       {"\xE3\x81\x8B\xE3\x81\x9F\xE3\x81\xAA", "\xE3\x82\xAB\xE3\x82\xBF\xE3\x83\x8A"}},
             // ASCII, full-width capitals (lowercased to full-width small
             // letters, then repeated), mathematical bold.
-            RepeatCase{"widths",
-                       "listen \xEF\xBC\xAC\xEF\xBC\xA9\xEF\xBC\xB3\xEF\xBC\xB4\xEF\xBC\xA5\xEF\xBC\xAE "
-                       "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7 "
-                       "LISTEN \xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E\n",
-                       "??????",
-                       {"listen", "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E",
-                        "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"}},
-            RepeatCase{"control_character", "a\x01" "b ab\x01 \x01" "ab BA\x01 ab\x01 x\n", "ab\x01",
-                       {"a\x01" "b", "ab\x01", "\x01" "ab", "ba\x01"}},
-            RepeatCase{"soft_hyphen", "lis\xC2\xADten list\xC2\xAD" "en LIS\xC2\xADTEN\n", "listen\xC2\xAD",
-                       {"lis\xC2\xADten", "list\xC2\xAD" "en"}},
+            RepeatCase{
+                "widths",
+                "listen \xEF\xBC\xAC\xEF\xBC\xA9\xEF\xBC\xB3\xEF\xBC\xB4\xEF\xBC\xA5\xEF\xBC\xAE "
+                "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7 "
+                "LISTEN \xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E\n",
+                "??????",
+                {"listen", "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E",
+                 "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"}},
+            RepeatCase{"control_character",
+                       "a\x01"
+                       "b ab\x01 \x01"
+                       "ab BA\x01 ab\x01 x\n",
+                       "ab\x01",
+                       {"a\x01"
+                        "b",
+                        "ab\x01",
+                        "\x01"
+                        "ab",
+                        "ba\x01"}},
+            RepeatCase{"soft_hyphen",
+                       "lis\xC2\xADten list\xC2\xAD"
+                       "en LIS\xC2\xADTEN\n",
+                       "listen\xC2\xAD",
+                       {"lis\xC2\xADten",
+                        "list\xC2\xAD"
+                        "en"}},
             // Final and medial sigma fold together; the first in the file stays.
-            RepeatCase{"final_sigma_first", "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 "
-                                            "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83\n",
-                       "????", {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"}},
-            RepeatCase{"medial_sigma_first", "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\n",
-                       "????", {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"}},
+            RepeatCase{"final_sigma_first",
+                       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82 \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 "
+                       "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83\n",
+                       "????",
+                       {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"}},
+            RepeatCase{"medial_sigma_first",
+                       "\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 \xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82\n",
+                       "????",
+                       {"\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x83"}},
             // Micro sign and mu: only the first folding changes.
             RepeatCase{"micro_sign", "\xC2\xB5m \xCE\xBCm\n", "??", {"\xC2\xB5m"}},
             RepeatCase{"mu_first", "\xCE\xBCm \xC2\xB5m\n", "??", {"\xCE\xBCm"}},
             // Long s and final sigma: folding changes both words.
             RepeatCase{"both_folded", "x\xC5\xBF\xCF\x82 xs\xCF\x82 xs\xCF\x83\n", "???", {"x\xC5\xBF\xCF\x82"}},
             RepeatCase{"case_variants", "Tinsel TINSEL tinsel silent\n", "listen", {"tinsel", "silent"}})),
-    [](const auto &info) {
-        return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
-    });
+    [](const auto &info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
 // Sorting millions of results runs beside the caller, which keeps yielding.
 TEST(SortedUnique, YieldsThroughoutALargeSort)
@@ -193,7 +219,8 @@ TEST(SortedUnique, ManyWordsInTheCollatorsOrder)
         QStringList expected;
         for (const std::string &w : distinct)
             expected << QString::fromStdString(w);
-        std::sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
+        std::sort(expected.begin(), expected.end(),
+                  [&](const QString &a, const QString &b) { return collator.lessThan(a, b); });
         EXPECT_EQ(toQStringList(collator.sortedUnique(std::move(words))), expected);
     }
     QLocale::setDefault(QLocale::c());

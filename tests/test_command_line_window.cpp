@@ -29,10 +29,7 @@ struct ListCase
     QString pattern;
 };
 
-void PrintTo(const ListCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ListCase &c, std::ostream *os) { *os << c.name; }
 
 class FindAsWindow : public WindowTest, public ::testing::WithParamInterface<ListCase>
 {
@@ -48,7 +45,8 @@ TEST_P(FindAsWindow, PrintsWhatCopyAllCopies)
     f->useChosenFile(list);
     ASSERT_FALSE(f->isSearching());
     f->CopyAll1->trigger();
-    const QByteArray shown = QGuiApplication::clipboard()->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
+    const QByteArray shown
+        = QGuiApplication::clipboard()->text().replace(QStringLiteral("\r\n"), QStringLiteral("\n")).toUtf8();
 
     QProcess find;
     find.start(QStringLiteral(QUORVELLA_APP), {QStringLiteral("--find"), c.pattern, list});
@@ -63,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
     Lists, FindAsWindow,
     ::testing::Values(ListCase{"CaseAndRepeats", "Silent\nlisten\nTinsel\nenlist\nLISTEN\ninlets\nother\n", "Listen"},
                       ListCase{"Accents", "Öl\nlö\nol\nlo\nÅl\nla\nål\nal\nÄl\nlä\nøl\nlø\n", "??"},
-                      ListCase{"Windows1252", "caf\xe9\n\xe9" "caf\nface\nFACE\n", "caf?"},
+                      ListCase{"Windows1252",
+                               "caf\xe9\n\xe9"
+                               "caf\nface\nFACE\n",
+                               "caf?"},
                       ListCase{"CaseFolding", "Straße\nSTRASSE\nstraße\nσς\nΣΣ\nσσ\n", "??????"},
                       ListCase{"GreekFinalSigma", "Straße\nSTRASSE\nstraße\nσς\nΣΣ\nσσ\n", "??"},
                       ListCase{"Japanese", "かな\nなか\nカナ\nかな\n", "かな"},
@@ -94,7 +95,11 @@ TEST_F(CommandLineWindow, DroppedFileWhoseNameIsNotUtf8Opens)
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([f] { return f->listModel()->lines() == QStringList({"listen", "silent"}); }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [f] {
+            return f->listModel()->lines() == QStringList({"listen", "silent"});
+        },
+        5000))
         << f->windowTitle().toStdString();
     // Shown with its other bytes written out, as a shell's $'...' takes them.
     EXPECT_EQ(f->windowTitle(), QString::fromStdString(dir) + QStringLiteral("/bad\\xFF\\xFEname.txt"));

@@ -16,10 +16,7 @@ struct ExtractCase
     TextList words;
 };
 
-void PrintTo(const ExtractCase &c, std::ostream *os)
-{
-    *os << '"' << quorvella::test::utf8(c.line) << '"';
-}
+void PrintTo(const ExtractCase &c, std::ostream *os) { *os << '"' << quorvella::test::utf8(c.line) << '"'; }
 
 class ExtractWordsCases : public ::testing::TestWithParam<ExtractCase>
 {
@@ -40,16 +37,14 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ExtractWordsCases,
     ::testing::Values(ExtractCase{U"  hello,  world.  ", {U"hello", U"world"}},
                       ExtractCase{U"e.g. don't stop: now;", {U"eg", U"don't", U"stop", U"now"}},
-                      ExtractCase{U"a , b", {U"a", U"", U"b"}},
-                      ExtractCase{U"", {U""}},
-                      ExtractCase{U" \t\x01 ", {U""}},
-                      ExtractCase{U"alpha\tbeta", {U"alpha\tbeta"}},
-                      ExtractCase{U"alpha\t", {U"alpha"}},
-                      ExtractCase{U"3.14", {U"314"}},
-                      ExtractCase{U"x \ty", {U"x", U"\ty"}},
-                      ExtractCase{U"a ,. ;: b", {U"a", U"", U"", U"b"}},
+                      ExtractCase{U"a , b", {U"a", U"", U"b"}}, ExtractCase{U"", {U""}},
+                      ExtractCase{U" \t\x01 ", {U""}}, ExtractCase{U"alpha\tbeta", {U"alpha\tbeta"}},
+                      ExtractCase{U"alpha\t", {U"alpha"}}, ExtractCase{U"3.14", {U"314"}},
+                      ExtractCase{U"x \ty", {U"x", U"\ty"}}, ExtractCase{U"a ,. ;: b", {U"a", U"", U"", U"b"}},
                       ExtractCase{U"why? (not) \u00e9t\u00e9", {U"why?", U"(not)", U"\u00e9t\u00e9"}}),
-    [](const ::testing::TestParamInfo<ExtractCase> &info) { return quorvella::test::caseName(info.index, info.param.line); });
+    [](const ::testing::TestParamInfo<ExtractCase> &info) {
+        return quorvella::test::caseName(info.index, info.param.line);
+    });
 
 // Random lines over the characters that matter, against the one-edit-at-a-time version.
 TEST(ExtractWordsDifferential, AgreesWithTheLiteralVersion)

@@ -11,8 +11,20 @@ namespace {
 TEST(FileName, EveryByteComesBack)
 {
     const QByteArray names[] = {
-        "plain.txt", "caf\xc3\xa9.txt", "bad\xff\xfename.txt", "caf\xe9.txt", "\xef\xbb\xbf" "bom", "\xc3", "\xed\xa0\x80",
-        "\xf4\x90\x80\x80", "\xe2\x82", "\xe2\x82\xac\x80", "\xc0\xaf", "\x80\x81\x9f\xa0\xbf\xfe\xff", "\xf0\x9f\x98\x80.txt",
+        "plain.txt",
+        "caf\xc3\xa9.txt",
+        "bad\xff\xfename.txt",
+        "caf\xe9.txt",
+        "\xef\xbb\xbf"
+        "bom",
+        "\xc3",
+        "\xed\xa0\x80",
+        "\xf4\x90\x80\x80",
+        "\xe2\x82",
+        "\xe2\x82\xac\x80",
+        "\xc0\xaf",
+        "\x80\x81\x9f\xa0\xbf\xfe\xff",
+        "\xf0\x9f\x98\x80.txt",
     };
     for (const QByteArray &bytes : names) {
         const QString name = fileNameFromBytes(bytes);
@@ -27,14 +39,18 @@ TEST(FileName, EveryByteComesBack)
 TEST(FileName, Utf8NamesAreTheirText)
 {
     EXPECT_EQ(fileNameFromBytes("caf\xc3\xa9.txt"), QStringLiteral("café.txt"));
-    EXPECT_EQ(fileNameFromBytes("\xef\xbb\xbf" "bom"), QStringLiteral("\uFEFFbom"));
+    EXPECT_EQ(fileNameFromBytes("\xef\xbb\xbf"
+                                "bom"),
+              QStringLiteral("\uFEFFbom"));
     EXPECT_EQ(shownFileName(QStringLiteral("café.txt")), QStringLiteral("café.txt"));
 }
 
 TEST(FileName, OtherBytesAreShownAsEscapes)
 {
     EXPECT_EQ(shownFileName(fileNameFromBytes("bad\xff\xfename.txt")), QStringLiteral("bad\\xFF\\xFEname.txt"));
-    EXPECT_EQ(shownFileName(fileNameFromBytes("\xe2\x82" "x\xc3\xa9")), QStringLiteral("\\xE2\\x82xé"));
+    EXPECT_EQ(shownFileName(fileNameFromBytes("\xe2\x82"
+                                              "x\xc3\xa9")),
+              QStringLiteral("\\xE2\\x82xé"));
     // A surrogate's encoding is not UTF-8 either.
     EXPECT_EQ(shownFileName(fileNameFromBytes("\xed\xa0\x80")), QStringLiteral("\\xED\\xA0\\x80"));
 }

@@ -18,10 +18,7 @@ struct LinesCase
     TextList lines;
 };
 
-void PrintTo(const LinesCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const LinesCase &c, std::ostream *os) { *os << c.name; }
 
 class ReadLines : public ::testing::TestWithParam<LinesCase>
 {
@@ -41,22 +38,20 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadLines,
-    ::testing::Values(
-        LinesCase{"every_line_end", "cat\r\ndog\rbird\nfish", {U"cat", U"dog", U"bird", U"fish"}},
-        LinesCase{"lf_cr_is_two_ends", "cat\n\rdog", {U"cat", U"", U"dog"}},
-        LinesCase{"final_end_adds_nothing", "cat\ndog\n", {U"cat", U"dog"}},
-        LinesCase{"final_crlf_adds_nothing", "cat\r\n", {U"cat"}},
-        LinesCase{"blank_lines_stay", "\n\nx\n", {U"", U"", U"x"}},
-        LinesCase{"nul_ends_content", "cat\0dog\nmore"s, {U"cat"}},
-        LinesCase{"leading_nul_gives_nothing", "\0cat"s, {}},
-        LinesCase{"empty_file", "", {}},
-        LinesCase{"utf8", "caf\xC3\xA9\n\xE2\x82\xAC", {U"caf\u00E9", U"\u20AC"}},
-        LinesCase{"utf8_mark_dropped", "\xEF\xBB\xBFword\n", {U"word"}},
-        LinesCase{"western_8bit", "caf\xE9\n\x80\x81\x9F", {U"caf\u00E9", U"\u20AC\u0081\u0178"}},
-        LinesCase{"western_keeps_mark_bytes", "\xEF\xBB\xBFw\xE9", {U"\u00EF\u00BB\u00BFw\u00E9"}},
-        LinesCase{"invalid_after_nul_ignored", "caf\xC3\xA9\0\xFF"s, {U"caf\u00E9"}},
-        LinesCase{"truncated_sequence_is_western", "ab\xC3", {U"ab\u00C3"}},
-        LinesCase{"surrogate_is_western", "\xED\xA0\x80", {U"\u00ED\u00A0\u20AC"}}),
+    ::testing::Values(LinesCase{"every_line_end", "cat\r\ndog\rbird\nfish", {U"cat", U"dog", U"bird", U"fish"}},
+                      LinesCase{"lf_cr_is_two_ends", "cat\n\rdog", {U"cat", U"", U"dog"}},
+                      LinesCase{"final_end_adds_nothing", "cat\ndog\n", {U"cat", U"dog"}},
+                      LinesCase{"final_crlf_adds_nothing", "cat\r\n", {U"cat"}},
+                      LinesCase{"blank_lines_stay", "\n\nx\n", {U"", U"", U"x"}},
+                      LinesCase{"nul_ends_content", "cat\0dog\nmore"s, {U"cat"}},
+                      LinesCase{"leading_nul_gives_nothing", "\0cat"s, {}}, LinesCase{"empty_file", "", {}},
+                      LinesCase{"utf8", "caf\xC3\xA9\n\xE2\x82\xAC", {U"caf\u00E9", U"\u20AC"}},
+                      LinesCase{"utf8_mark_dropped", "\xEF\xBB\xBFword\n", {U"word"}},
+                      LinesCase{"western_8bit", "caf\xE9\n\x80\x81\x9F", {U"caf\u00E9", U"\u20AC\u0081\u0178"}},
+                      LinesCase{"western_keeps_mark_bytes", "\xEF\xBB\xBFw\xE9", {U"\u00EF\u00BB\u00BFw\u00E9"}},
+                      LinesCase{"invalid_after_nul_ignored", "caf\xC3\xA9\0\xFF"s, {U"caf\u00E9"}},
+                      LinesCase{"truncated_sequence_is_western", "ab\xC3", {U"ab\u00C3"}},
+                      LinesCase{"surrogate_is_western", "\xED\xA0\x80", {U"\u00ED\u00A0\u20AC"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ReadLinesErrors, MissingFileNamesTheFullPathAndReason)
@@ -68,8 +63,9 @@ TEST(ReadLinesErrors, MissingFileNamesTheFullPathAndReason)
         readLines("sub/../nothing.txt");
         ADD_FAILURE() << "no error";
     } catch (const SearchError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Cannot open file \"%1\". No such file or directory")
-                                .arg(QDir(files.path("")).canonicalPath() + "/nothing.txt"));
+        EXPECT_EQ(e.text(),
+                  QStringLiteral("Cannot open file \"%1\". No such file or directory")
+                      .arg(QDir(files.path("")).canonicalPath() + "/nothing.txt"));
     }
     QDir::setCurrent(saved);
 }

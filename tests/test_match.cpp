@@ -1,4 +1,5 @@
-// MatchPattern: fixed cases, length limits, and random pairs against the literal scan; lowercasing that leaves word shapes alone.
+// MatchPattern: fixed cases, length limits, and random pairs against the literal scan; lowercasing that leaves word
+// shapes alone.
 #include "match.h"
 #include "reference.h"
 #include "testutil.h"
@@ -34,20 +35,20 @@ TEST_P(MatchPatternCases, DecidesLikeTheScan)
     EXPECT_EQ(got, reference::MatchPattern(c.word, c.pattern)) << "the reference disagrees with the table";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MatchPatternCases,
-    ::testing::Values(MatchCase{U"listen", U"silent", true}, MatchCase{U"listen", U"enlist", true},
-                      MatchCase{U"listen", U"listens", false}, MatchCase{U"aab", U"abb", false},
-                      MatchCase{U"a??", U"axy", true}, MatchCase{U"???", U"a?b", true},
-                      MatchCase{U"???", U"ab", false}, MatchCase{U"", U"", false},
-                      MatchCase{U"a b", U"axb", false}, MatchCase{U"a?", U"a\t", false},
-                      MatchCase{U"a??", U"a\tb", true}, MatchCase{U"?a", U"\ta", true},
-                      MatchCase{U"a\t", U"\ta", true}, MatchCase{U"zerosd??", U"iodizers", true},
-                      MatchCase{U"zerosd??", U"odorizes", true}, MatchCase{U"\u00e9t\u00e9", U"t\u00e9\u00e9", true},
-                      MatchCase{U"\u20ac?", U"x\u20ac", true}, MatchCase{U"Ab", U"ab", false}),
-    [](const ::testing::TestParamInfo<MatchCase> &info) {
-        return quorvella::test::caseName(info.index, info.param.pattern + U"_" + info.param.word);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, MatchPatternCases,
+                         ::testing::Values(MatchCase{U"listen", U"silent", true}, MatchCase{U"listen", U"enlist", true},
+                                           MatchCase{U"listen", U"listens", false}, MatchCase{U"aab", U"abb", false},
+                                           MatchCase{U"a??", U"axy", true}, MatchCase{U"???", U"a?b", true},
+                                           MatchCase{U"???", U"ab", false}, MatchCase{U"", U"", false},
+                                           MatchCase{U"a b", U"axb", false}, MatchCase{U"a?", U"a\t", false},
+                                           MatchCase{U"a??", U"a\tb", true}, MatchCase{U"?a", U"\ta", true},
+                                           MatchCase{U"a\t", U"\ta", true}, MatchCase{U"zerosd??", U"iodizers", true},
+                                           MatchCase{U"zerosd??", U"odorizes", true},
+                                           MatchCase{U"\u00e9t\u00e9", U"t\u00e9\u00e9", true},
+                                           MatchCase{U"\u20ac?", U"x\u20ac", true}, MatchCase{U"Ab", U"ab", false}),
+                         [](const ::testing::TestParamInfo<MatchCase> &info) {
+                             return quorvella::test::caseName(info.index, info.param.pattern + U"_" + info.param.word);
+                         });
 
 TEST(MatchPatternLimits, LengthsAroundTheEightBitLimit)
 {
@@ -101,7 +102,8 @@ TEST(MatchPatternDifferential, AgreesWithTheLiteralScan)
         std::replace(word.begin(), word.end(), U' ', U'a');
         const Text expected = reference::MatchPattern(word, pattern);
         matched += !expected.empty();
-        ASSERT_EQ(MatchPattern(word, pattern), expected) << "word \"" << utf8(word) << "\" pattern \"" << utf8(pattern) << "\"";
+        ASSERT_EQ(MatchPattern(word, pattern), expected)
+            << "word \"" << utf8(word) << "\" pattern \"" << utf8(pattern) << "\"";
     }
     EXPECT_GT(matched, 10000u) << "the generator should produce plenty of matches";
 }

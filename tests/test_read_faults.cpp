@@ -31,10 +31,7 @@ ssize_t faultyPread(const char *name, int fd, void *buf, size_t n, off_t offset)
 
 } // namespace
 
-extern "C" ssize_t pread(int fd, void *buf, size_t n, off_t offset)
-{
-    return faultyPread("pread", fd, buf, n, offset);
-}
+extern "C" ssize_t pread(int fd, void *buf, size_t n, off_t offset) { return faultyPread("pread", fd, buf, n, offset); }
 
 extern "C" ssize_t pread64(int fd, void *buf, size_t n, off_t offset)
 {
@@ -60,10 +57,7 @@ std::set<std::string> search(const QString &path, const Text &pattern)
 
 struct Disarm
 {
-    ~Disarm()
-    {
-        failFrom = -1;
-    }
+    ~Disarm() { failFrom = -1; }
 };
 
 std::string linesOf(size_t bytes)

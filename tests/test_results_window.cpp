@@ -164,9 +164,11 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
 
 // Non-ASCII results, and words the collation finds equal: all are copied
 // exactly, in the list's order.
-const char kDict[] = "Tinsel\nSILENT tinsel\n\xC3\xA9" "coles\n"
-                     "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7\n"
-                     "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E listen\n";
+const char kDict[]
+    = "Tinsel\nSILENT tinsel\n\xC3\xA9"
+      "coles\n"
+      "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7\n"
+      "\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E listen\n";
 
 TEST_F(ResultsWindow, CopyAllGivesEveryResultWithCrLf)
 {
@@ -174,11 +176,15 @@ TEST_F(ResultsWindow, CopyAllGivesEveryResultWithCrLf)
     QLocale::setDefault(QLocale("en_US"));
     TForm1 *f = start();
     search("??????");
-    const QStringList expected = {
-        QString::fromUtf8("\xC3\xA9" "coles"), "listen",
-        QString::fromUtf8("\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E"),
-        QString::fromUtf8("\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"),
-        "silent", "tinsel"};
+    const QStringList expected
+        = {QString::fromUtf8("\xC3\xA9"
+                             "coles"),
+           "listen",
+           QString::fromUtf8("\xEF\xBD\x8C\xEF\xBD\x89\xEF\xBD\x93\xEF\xBD\x94\xEF\xBD\x85\xEF\xBD\x8E"),
+           QString::fromUtf8(
+               "\xF0\x9D\x90\xA5\xF0\x9D\x90\xA2\xF0\x9D\x90\xAC\xF0\x9D\x90\xAD\xF0\x9D\x90\x9E\xF0\x9D\x90\xA7"),
+           "silent",
+           "tinsel"};
     ASSERT_EQ(f->listModel()->lines(), expected);
     f->CopyAll1->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected.join("\r\n") + "\r\n");

@@ -65,9 +65,9 @@ TEST(ScanRules, EveryBuildClassifiesBlocksByTheRules)
     // Bytes at the classes' edges come often: around 32, the letters' ends in
     // both cases, the punctuation, DEL, the first bytes above ASCII, and the
     // edges of the continuation bytes.
-    const std::vector<unsigned char> edges = {0,   1,    9,    10,   13,   30,   31,   32,   33,   ',',  '-',  '.',  '/',
-                                              ':', ';',  '<',  '@',  'A',  'Z',  '[',  '`',  'a',  'z',  '{',  126,  127,
-                                              128, 0x81, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const std::vector<unsigned char> edges
+        = {0,   1,   9,   10,  13,  30,  31,  32,  33,   ',',  '-',  '.',  '/',  ':',  ';',  '<',  '@',  'A',  'Z',
+           '[', '`', 'a', 'z', '{', 126, 127, 128, 0x81, 0xBF, 0xC0, 0xC2, 0xDF, 0xE0, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
     std::mt19937 rng(14);
     alignas(64) unsigned char block[64];
     for (const ScanBuild build : scanBuilds()) {

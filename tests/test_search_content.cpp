@@ -94,9 +94,11 @@ void expectSameAsLiteral(const std::string &content, const QString &typed, const
             for (const bool gather : {false, true}) {
                 if (gather && build == ScanBuild::Portable)
                     continue;
-                const WordSet got = searchFile(path, typed, ScanOptions{.pieceSize = chunk, .build = build, .gatherBits = gather});
+                const WordSet got
+                    = searchFile(path, typed, ScanOptions{.pieceSize = chunk, .build = build, .gatherBits = gather});
                 ASSERT_EQ(got, expected) << "chunk " << chunk << ", build " << int(build) << ", gathering " << gather
-                                         << ", pattern \"" << typed.toStdString() << "\", content \"" << printable(content) << "\"";
+                                         << ", pattern \"" << typed.toStdString() << "\", content \""
+                                         << printable(content) << "\"";
             }
         }
     }
@@ -154,7 +156,9 @@ std::vector<Shape> shapes()
         {"TabBeforeEveryWord", repeat("\tlisten\n\tinlets\n \t silent\n", 300), {"listen", "??????"}},
         {"ControlsAroundWords", repeat("\x01listen\x02 \x03silent\x04\t\n", 300), {"listen", "???????", "listen\x04"}},
         {"TabInside", repeat("lis\tten\n", 300), {"lis\tten", "???????", "??s\tten"}},
-        {"WordsJustOverTheLimit", w255 + "\n" + w256 + "\n" + w255 + "b\n", {std::string(255, 'a'), std::string(255, '?'), "a?"}},
+        {"WordsJustOverTheLimit",
+         w255 + "\n" + w256 + "\n" + w255 + "b\n",
+         {std::string(255, 'a'), std::string(255, '?'), "a?"}},
         {"LongControlRunAtLineEnd", "listen" + ctl5000 + "\nsilent" + ctl5000 + " x\n", {"listen", "??????"}},
         {"LongControlRunAtLineStart", ctl5000 + "listen\n" + sp5000 + ctl5000 + "silent\n", {"listen"}},
         {"LongBlankRunAfterControl", "listen\x01" + sp5000 + "\nsilent\x01" + sp5000 + "x\n", {"listen", "listen\x01"}},
@@ -166,21 +170,34 @@ std::vector<Shape> shapes()
         // ASCII characters beyond letters and digits, some of which differ from
         // others only in bit 5, in words of every length up to 17.
         {"SymbolsAndCapitals",
-         repeat("B@_A b_@a @AB_ ab_@! [AB] {ab} `AB@ ~Q^ Listen LISTEN l1sten 0123456789abcdef 0123456789abcdefg\n", 40),
+         repeat("B@_A b_@a @AB_ ab_@! [AB] {ab} `AB@ ~Q^ Listen LISTEN l1sten 0123456789abcdef 0123456789abcdefg\n",
+                40),
          {"a_b@", "[ab]", "{ab}", "????", "listen", "0123456789abcdef", "????????????????", "?????????????????", "~q^",
           "l?st?n", "?_b@", "[?b]", "0123456789abcde?", "abcdefghi???????", "f?????????????e?"}},
         // Removed punctuation counts for nothing, however much of it a word carries.
         {"LongPunctuationRuns",
-         std::string(4200, '.') + "ab\n" + std::string(4097, '.') + "ab x\n" + "ab\x01" + std::string(5000, '.') + " x\n"
-             + "cd\x01" + std::string(5000, ',') + "\n" + std::string(5000, ';') + "\x01" "ef" + std::string(5000, ':') + "\n",
-         {"ab", "ab\x01", "cd\x01", "\x01" "ef", "??", "???"}},
+         std::string(4200, '.') + "ab\n" + std::string(4097, '.') + "ab x\n" + "ab\x01" + std::string(5000, '.')
+             + " x\n" + "cd\x01" + std::string(5000, ',') + "\n" + std::string(5000, ';')
+             + "\x01"
+               "ef"
+             + std::string(5000, ':') + "\n",
+         {"ab", "ab\x01", "cd\x01",
+          "\x01"
+          "ef",
+          "??", "???"}},
         {"ManyDifferentWords", manyDifferentWords(), {"???", "??????????", "????????????????????"}},
         // Spreadsheet exports: control characters after a line's last word,
         // alone or with spaces, and columns split by spaces or tabs; runs of
         // them fall across every block edge as the lines' lengths vary.
-        {"TabAtEveryLineEnd", repeat("listen\t\ninlets\t\r\nab\t\nsilent\x01\x1F\n", 300), {"listen", "??????", "ab\t", "?????"}},
-        {"TabAndSpaceAtLineEnds", repeat("listen\t \nab \t\n\tsilent\t \t\nx\ty \t \n", 300), {"listen", "ab\t", "x\ty", "???"}},
-        {"Columns", repeat("listen 42\nsilent 7\ninlets\t1999\nenlist\t3\t\n", 300), {"listen", "inlets\t1999", "??????", "enlist\t3"}},
+        {"TabAtEveryLineEnd",
+         repeat("listen\t\ninlets\t\r\nab\t\nsilent\x01\x1F\n", 300),
+         {"listen", "??????", "ab\t", "?????"}},
+        {"TabAndSpaceAtLineEnds",
+         repeat("listen\t \nab \t\n\tsilent\t \t\nx\ty \t \n", 300),
+         {"listen", "ab\t", "x\ty", "???"}},
+        {"Columns",
+         repeat("listen 42\nsilent 7\ninlets\t1999\nenlist\t3\t\n", 300),
+         {"listen", "inlets\t1999", "??????", "enlist\t3"}},
         {"ControlsBeforeSpacesThenWords", repeat("ab\t x\nab\t\t  cd\t\n", 300), {"ab\t", "ab\t\t", "ab", "cd"}},
         {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
@@ -202,11 +219,32 @@ TEST(ContentShapes, AgreeWithTheLiteralRoutines)
 TEST(ContentShapes, RandomListsInSmallPiecesAgree)
 {
     std::vector<std::string> pieces = {
-        "listen", "Silent", "a", "ab", " ", "   ", "\t", "\t\t", "\x01", ",", ".", "\n", "\r\n", "\r", "\n\r",
-        "caf\xC3\xA9", "\xC3\x89", "?", std::string(70, 'z'), std::string(70, ' '), std::string(70, '\x02'), "x\ty",
+        "listen",
+        "Silent",
+        "a",
+        "ab",
+        " ",
+        "   ",
+        "\t",
+        "\t\t",
+        "\x01",
+        ",",
+        ".",
+        "\n",
+        "\r\n",
+        "\r",
+        "\n\r",
+        "caf\xC3\xA9",
+        "\xC3\x89",
+        "?",
+        std::string(70, 'z'),
+        std::string(70, ' '),
+        std::string(70, '\x02'),
+        "x\ty",
     };
     pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
-    std::vector<QString> patterns = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
+    std::vector<QString> patterns
+        = {"listen", "a?", "ab", "?", "\t", "a\t", QString::fromUtf8("caf\xC3\xA9"), "??????"};
     // Letters at the case edges, and only "?" at the quick filter's length limit and past it.
     patterns.insert(patterns.end(), {"`?{", QString(16, '?'), QString(17, '?')});
     TempFiles files;
@@ -281,7 +319,8 @@ TEST(ContentStreams, FifoContentAgreesWithTheLiteralRoutines)
 {
     const std::vector<std::pair<std::string, QString>> cases = {
         {repeat("listen silent\n\tinlets\x01 \n", 3000), "listen"},
-        {repeat("caf\xE9 \xE9t\xE9\n", 3000), QString::fromUtf8("\xC3\xA9t\xC3\xA9")}, // 8-bit text, known only at its end
+        {repeat("caf\xE9 \xE9t\xE9\n", 3000),
+         QString::fromUtf8("\xC3\xA9t\xC3\xA9")}, // 8-bit text, known only at its end
         {repeat("caf\xC3\xA9 ", 3000) + "\0caf\xC3\xA9\xFF"s, QString::fromUtf8("caf?")},
         {"", "listen"},
     };
@@ -326,7 +365,8 @@ TEST(ContentStreams, WaitingForAWriterYieldsAndStopsWhenAsked)
 // The content ends at a NUL as soon as it comes: the writer need not close.
 TEST(ContentStreams, NulEndsAStreamWhoseWriterStaysOpen)
 {
-    for (const std::string &content : {"listen\n\0"s, "\xEF\xBB\xBFlisten\n\0"s, std::string(70, 'x') + "\nlisten\n\0"s}) {
+    for (const std::string &content :
+         {"listen\n\0"s, "\xEF\xBB\xBFlisten\n\0"s, std::string(70, 'x') + "\nlisten\n\0"s}) {
         TempFiles files;
         const QString path = makeFifo(files);
         WordListFile file(path);
@@ -379,8 +419,7 @@ TEST(ContentReadErrors, ReadFailureIsReportedForEveryPattern)
 
 // Runs `work` in a child process whose address space may grow by `headroom`
 // bytes at most; true when the child finished its work and returned true.
-template <typename F>
-bool withinMemoryLimit(size_t headroom, F work)
+template <typename F> bool withinMemoryLimit(size_t headroom, F work)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -439,17 +478,20 @@ TEST(ContentMemory, LargeListsStayWithinAFixedBuffer)
     // 600 MB through a FIFO: one line of words, then one word of 300 MB.
     for (const bool oneWord : {false, true}) {
         const QString fifo = makeFifo(files);
-        EXPECT_TRUE(withinMemoryLimit(kHeadroom, [&] {
-            const WordSet got = searchFifo(fifo, "listen", [oneWord](int fd) {
-                const std::string piece = oneWord ? std::string(1 << 20, 'x') : repeat("alpha silent beta ", 60000);
-                for (size_t sent = 0; sent < (size_t(300) << 20); sent += piece.size()) {
-                    if (!writeAll(fd, piece))
-                        return;
-                }
-                writeAll(fd, " inlets\n");
-            });
-            return got == (oneWord ? WordSet{"inlets"} : WordSet{"silent", "inlets"});
-        })) << "one word: " << oneWord;
+        EXPECT_TRUE(withinMemoryLimit(kHeadroom,
+                                      [&] {
+                                          const WordSet got = searchFifo(fifo, "listen", [oneWord](int fd) {
+                                              const std::string piece = oneWord ? std::string(1 << 20, 'x')
+                                                                                : repeat("alpha silent beta ", 60000);
+                                              for (size_t sent = 0; sent < (size_t(300) << 20); sent += piece.size()) {
+                                                  if (!writeAll(fd, piece))
+                                                      return;
+                                              }
+                                              writeAll(fd, " inlets\n");
+                                          });
+                                          return got == (oneWord ? WordSet{"inlets"} : WordSet{"silent", "inlets"});
+                                      }))
+            << "one word: " << oneWord;
     }
 }
 
@@ -463,10 +505,32 @@ namespace {
 TEST(ContentEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
 {
     const std::vector<std::string> sequences = {
-        "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9F\x98\x80", "\xF4\x8F\xBF\xBF", "\xED\x9F\xBF", "\xEE\x80\x80", "\xC2\x80",
-        "\xED\xA0\x80", "\xC0\x80", "\xC1\xBF", "\xF4\x90\x80\x80", "\xF5\x80\x80\x80", "\xE0\x80\x80", "\xE0\x9F\xBF",
-        "\xF0\x80\x80\x80", "\xF0\x8F\xBF\xBF", "\x80", "\xBF", "\xC3", "\xE2\x82", "\xF0\x9F\x98", "\xC3\xA9\xA9",
-        "\xFF", "\xFE", "\xF8\x88\x80\x80\x80", "\xE2\x28\xA1",
+        "\xC3\xA9",
+        "\xE2\x82\xAC",
+        "\xF0\x9F\x98\x80",
+        "\xF4\x8F\xBF\xBF",
+        "\xED\x9F\xBF",
+        "\xEE\x80\x80",
+        "\xC2\x80",
+        "\xED\xA0\x80",
+        "\xC0\x80",
+        "\xC1\xBF",
+        "\xF4\x90\x80\x80",
+        "\xF5\x80\x80\x80",
+        "\xE0\x80\x80",
+        "\xE0\x9F\xBF",
+        "\xF0\x80\x80\x80",
+        "\xF0\x8F\xBF\xBF",
+        "\x80",
+        "\xBF",
+        "\xC3",
+        "\xE2\x82",
+        "\xF0\x9F\x98",
+        "\xC3\xA9\xA9",
+        "\xFF",
+        "\xFE",
+        "\xF8\x88\x80\x80\x80",
+        "\xE2\x28\xA1",
     };
     TempFiles files;
     // Sequences left open, or stray continuation bytes, at every place in a
@@ -477,8 +541,9 @@ TEST(ContentEncoding, EachSequenceIsJudgedLikeTheByteByByteCheck)
         for (size_t k = 0; k < 70; ++k) {
             // "été" is a word of three characters only if the whole list is UTF-8.
             const std::string head = ete + "\n" + std::string(k, 'a') + open;
-            for (const std::string &content : {head + "\n" + std::string(100, 'a'), head, head + ete + std::string(100, 'a'),
-                                               head + std::string(60, 'a') + " " + ete + "\n"}) {
+            for (const std::string &content :
+                 {head + "\n" + std::string(100, 'a'), head, head + ete + std::string(100, 'a'),
+                  head + std::string(60, 'a') + " " + ete + "\n"}) {
                 ASSERT_EQ(searchFile(files.write("list.txt", content), "???"), literalMatches(content, "???"))
                     << printable(content);
             }
@@ -538,7 +603,9 @@ TEST(ContentHalves, SecondHalfKeepsAByteOrderMarkCharacter)
     // The middle falls in a long word, so the halves meet at the line end after it.
     const std::string head = repeat("listen\n", 300000) + std::string(100000, 'y');
     const size_t middle = head.size() - 50000;
-    std::string content = head + "\n\xEF\xBB\xBF" "ab\n";
+    std::string content = head
+        + "\n\xEF\xBB\xBF"
+          "ab\n";
     content += repeat("silent\n", (2 * middle - content.size()) / 7 + 1);
     content.resize(2 * middle + 1, '\n');
     ASSERT_GT(content.size(), size_t(4) << 20);
@@ -546,7 +613,9 @@ TEST(ContentHalves, SecondHalfKeepsAByteOrderMarkCharacter)
     const QString path = files.write("list.txt", content);
     for (const char *p : {"?ab", "ab", "listen"})
         EXPECT_EQ(searchFile(path, QString::fromUtf8(p)), literalMatches(content, QString::fromUtf8(p))) << p;
-    EXPECT_EQ(searchFile(path, "?ab"), WordSet{"\xEF\xBB\xBF" "ab"});
+    EXPECT_EQ(searchFile(path, "?ab"),
+              WordSet{"\xEF\xBB\xBF"
+                      "ab"});
 }
 
 } // namespace
@@ -558,7 +627,8 @@ namespace {
 // middle, on both sides at once, in even and odd sizes.
 TEST(ContentHalves, BlanksAndControlsAroundTheMiddle)
 {
-    const std::vector<std::string> runs = {"   ", "\t\t", "\x01", "\x1F\x1F", "\r\n", " \t\x01 ", "\x01 \x1F", "ab", "silent\n"};
+    const std::vector<std::string> runs
+        = {"   ", "\t\t", "\x01", "\x1F\x1F", "\r\n", " \t\x01 ", "\x01 \x1F", "ab", "silent\n"};
     const std::vector<QString> patterns = {"?", "??", "listen", "???????"};
     TempFiles files;
     for (const size_t size : {320, 321}) {
@@ -579,10 +649,11 @@ TEST(ContentHalves, BlanksAndControlsAroundTheMiddle)
                             for (const bool gather : {false, true}) {
                                 if (gather && build == ScanBuild::Portable)
                                     continue;
-                                const ScanOptions options{.pieceSize = 64, .build = build, .gatherBits = gather, .splitMinimum = 0};
+                                const ScanOptions options{
+                                    .pieceSize = 64, .build = build, .gatherBits = gather, .splitMinimum = 0};
                                 ASSERT_EQ(searchFile(path, p, options), expected)
-                                    << "build " << int(build) << ", gathering " << gather << ", pattern \"" << p.toStdString()
-                                    << "\", content \"" << printable(content) << "\"";
+                                    << "build " << int(build) << ", gathering " << gather << ", pattern \""
+                                    << p.toStdString() << "\", content \"" << printable(content) << "\"";
                             }
                         }
                     }

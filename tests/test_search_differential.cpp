@@ -18,16 +18,42 @@ namespace {
 // The usual words, blanks and marks, then every edge of the byte classes.
 const std::vector<std::string> kPieces = [] {
     std::vector<std::string> pieces = {
-        "listen", "Silent", "ENLIST", "tinsel", "inlets", "a", "ab", "ba", "A", " ", "  ", " ", "\t", ",", ".", ";", ":",
-        "\x01", "caf\xC3\xA9", "\xC3\x89T\xC3\x89", "t\xC3\xA9\xC3\xA9", "\xE2\x82\xAC", "?", "'s", "x,y", "a\tb", "\xC4\xB0",
+        "listen",
+        "Silent",
+        "ENLIST",
+        "tinsel",
+        "inlets",
+        "a",
+        "ab",
+        "ba",
+        "A",
+        " ",
+        "  ",
+        " ",
+        "\t",
+        ",",
+        ".",
+        ";",
+        ":",
+        "\x01",
+        "caf\xC3\xA9",
+        "\xC3\x89T\xC3\x89",
+        "t\xC3\xA9\xC3\xA9",
+        "\xE2\x82\xAC",
+        "?",
+        "'s",
+        "x,y",
+        "a\tb",
+        "\xC4\xB0",
     };
     pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
     return pieces;
 }();
 const std::vector<std::string> kLineEnds = {"\n", "\r\n", "\r", "\n\r"};
 const std::vector<QString> kPatterns = [] {
-    std::vector<QString> patterns = {"listen", "a?", "??", "?", "AB", QString::fromUtf8("\xC3\xA9t\xC3\xA9"),
-                                     "caf?", "a\tb", "", "a b", "?????", "i", "\xE2\x82\xAC"};
+    std::vector<QString> patterns
+        = {"listen", "a?",  "??",    "?", "AB",          QString::fromUtf8("\xC3\xA9t\xC3\xA9"), "caf?", "a\tb",
+           "",       "a b", "?????", "i", "\xE2\x82\xAC"};
     patterns.insert(patterns.end(), edgePatterns().begin(), edgePatterns().end());
     return patterns;
 }();

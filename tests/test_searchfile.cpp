@@ -41,7 +41,7 @@ public:
         lines = toQStringList(l);
         calls << QStringLiteral("lines %1").arg(l.size());
     }
-    void processEvents() override {}
+    void processEvents() override { }
 };
 
 TEST(SearchFile, RunsItsStepsInOrder)
@@ -51,8 +51,9 @@ TEST(SearchFile, RunsItsStepsInOrder)
     FakeWindow w;
     w.text = "Listen";
     SearchFile(w, path, TextCollator());
-    EXPECT_EQ(w.calls, QStringList({"EnableInputs(false)", "caption " + path, "clear", "sorted", "lines 4",
-                                    "EnableInputs(true)"}));
+    EXPECT_EQ(
+        w.calls,
+        QStringList({"EnableInputs(false)", "caption " + path, "clear", "sorted", "lines 4", "EnableInputs(true)"}));
     EXPECT_EQ(w.lines, QStringList({"enlist", "listen", "silent", "tinsel"}));
 }
 
@@ -67,13 +68,15 @@ TEST(SearchFile, MissingFileReportsAndLeavesTheWindowUsable)
         SearchFile(w, "missing.txt", TextCollator());
         ADD_FAILURE() << "no error";
     } catch (const SearchError &e) {
-        EXPECT_EQ(e.text(), QStringLiteral("Cannot open file \"%1/missing.txt\". No such file or directory")
-                                .arg(QDir::currentPath()));
+        EXPECT_EQ(
+            e.text(),
+            QStringLiteral("Cannot open file \"%1/missing.txt\". No such file or directory").arg(QDir::currentPath()));
     }
     QDir::setCurrent(saved);
     EXPECT_TRUE(w.lines.isEmpty());
     EXPECT_TRUE(w.inputsEnabled);
-    EXPECT_EQ(w.calls, QStringList({"EnableInputs(false)", "caption missing.txt", "clear", "sorted", "EnableInputs(true)"}));
+    EXPECT_EQ(w.calls,
+              QStringList({"EnableInputs(false)", "caption missing.txt", "clear", "sorted", "EnableInputs(true)"}));
 }
 
 struct ResultCase
@@ -84,10 +87,7 @@ struct ResultCase
     QStringList results;
 };
 
-void PrintTo(const ResultCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const ResultCase &c, std::ostream *os) { *os << c.name; }
 
 class SearchResults : public ::testing::TestWithParam<ResultCase>
 {
@@ -106,15 +106,26 @@ INSTANTIATE_TEST_SUITE_P(
         ResultCase{"empty_word_matches_nothing", "a\n\nb c\n", "", {}},
         ResultCase{"lowercased_both_sides", "Silent\n", "LISTEN", {"silent"}},
         ResultCase{"repeats_once", "tinsel\nTinsel\nTINSEL tinsel\n", "listen", {"tinsel"}},
-        ResultCase{"sorted_whatever_file_order", "silent\nenlist\ntinsel\ninlets\n", "listen",
+        ResultCase{"sorted_whatever_file_order",
+                   "silent\nenlist\ntinsel\ninlets\n",
+                   "listen",
                    {"enlist", "inlets", "silent", "tinsel"}},
         ResultCase{"wildcards", "iodizers\nodorizes\nzeroed\n", "zerosd??", {"iodizers", "odorizes"}},
         ResultCase{"words_within_lines", "The silent, tinsel; listen.\n", "listen", {"listen", "silent", "tinsel"}},
-        ResultCase{"western_text", "caf\xC9\n\xC9" "fac\n", QString::fromUtf8("caf\xC3\xA9"),
-                   {QString::fromUtf8("caf\xC3\xA9"), QString::fromUtf8("\xC3\xA9" "fac")}},
+        ResultCase{"western_text",
+                   "caf\xC9\n\xC9"
+                   "fac\n",
+                   QString::fromUtf8("caf\xC3\xA9"),
+                   {QString::fromUtf8("caf\xC3\xA9"),
+                    QString::fromUtf8("\xC3\xA9"
+                                      "fac")}},
         ResultCase{"no_match_empty", "abc\n", "xyz", {}},
         // Inside the file U+FEFF is a character like any other, kept in the word.
-        ResultCase{"word_beginning_with_feff", "ab\n\xEF\xBB\xBF" "ba\n", "???", {QChar(0xFEFF) + QString("ba")}}),
+        ResultCase{"word_beginning_with_feff",
+                   "ab\n\xEF\xBB\xBF"
+                   "ba\n",
+                   "???",
+                   {QChar(0xFEFF) + QString("ba")}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(YieldThrottleTest, YieldsOnlyAfterTheInterval)

@@ -50,8 +50,7 @@ const QStringList kInfoLines = infoLines();
 
 // Acts on the next modal window as soon as it is open (the dialog's own event
 // loop runs the timer), instead of sleeping for it.
-template <class W>
-void whenModal(std::function<void(W *)> act)
+template <class W> void whenModal(std::function<void(W *)> act)
 {
     auto *timer = new QTimer;
     auto deadline = std::make_shared<QDeadlineTimer>(10000);
@@ -286,16 +285,13 @@ struct FilterCase
     QStringList listed;
 };
 
-void PrintTo(const FilterCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.name; }
 
 // Names a pattern might wrongly take or leave out: other letter case, no dot,
 // a second extension, extensions that only begin or end alike.
-const QStringList kSampleFiles = {"words.txt", "LIST.TXT",   "words.txt.bak", "notes.text", "README",
-                                  "page.htm",  "page.html",  "page.shtml",    "page.dhtml", "INDEX.HTML",
-                                  "page.xhtml", "page.htmls", "style.css"};
+const QStringList kSampleFiles
+    = {"words.txt",  "LIST.TXT",   "words.txt.bak", "notes.text", "README",     "page.htm", "page.html",
+       "page.shtml", "page.dhtml", "INDEX.HTML",    "page.xhtml", "page.htmls", "style.css"};
 
 QStringList sorted(QStringList names)
 {
@@ -349,16 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
     Choices, OpenDialogFilter,
     ::testing::Values(FilterCase{"Txt", "*.txt", {"words.txt", "LIST.TXT"}},
                       FilterCase{"EveryFile", "*.*", kSampleFiles},
-                      FilterCase{"Html", "HTM,HTML", {"page.htm", "page.html", "page.shtml", "page.dhtml", "INDEX.HTML"}}),
+                      FilterCase{
+                          "Html", "HTM,HTML", {"page.htm", "page.html", "page.shtml", "page.dhtml", "INDEX.HTML"}}),
     [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Window, MissingFileShowsTheErrorAndLeavesTheWindowUsable)
 {
     TForm1 *f = start();
     typeWord("word");
-    whenModal<QFileDialog>([&](QFileDialog *d) {
-        typeAndConfirm(d, files_.path("missing.txt"));
-    });
+    whenModal<QFileDialog>([&](QFileDialog *d) { typeAndConfirm(d, files_.path("missing.txt")); });
     QString text, title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     whenModal<QMessageBox>([&](QMessageBox *box) {
@@ -369,7 +364,8 @@ TEST_F(Window, MissingFileShowsTheErrorAndLeavesTheWindowUsable)
         box->accept();
     });
     QTest::mouseClick(f->Button1, Qt::LeftButton);
-    EXPECT_EQ(text, QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(files_.path("missing.txt")));
+    EXPECT_EQ(text,
+              QStringLiteral("Cannot open file \"%1\". No such file or directory.").arg(files_.path("missing.txt")));
     EXPECT_EQ(title, "Quorvella");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(lines().isEmpty());
@@ -657,10 +653,7 @@ struct IconCase
     bool themeHasIcon;
 };
 
-void PrintTo(const IconCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const IconCase &c, std::ostream *os) { *os << c.name; }
 
 class WindowIcon : public Window, public ::testing::WithParamInterface<IconCase>
 {
@@ -675,8 +668,9 @@ TEST_P(WindowIcon, IsTheThemesElseTheBuiltInCopyAtEveryShippedSize)
     ASSERT_FALSE(shipped.contains(kThemeSize));
     TempFiles themes;
     ASSERT_TRUE(QDir(themes.path("")).mkpath(QStringLiteral("test/22x22/apps")));
-    themes.write("test/index.theme", "[Icon Theme]\nName=Test\nDirectories=22x22/apps\n\n"
-                                     "[22x22/apps]\nSize=22\nType=Fixed\n");
+    themes.write("test/index.theme",
+                 "[Icon Theme]\nName=Test\nDirectories=22x22/apps\n\n"
+                 "[22x22/apps]\nSize=22\nType=Fixed\n");
     if (GetParam().themeHasIcon) {
         QImage drawn(kThemeSize, kThemeSize, QImage::Format_ARGB32);
         drawn.fill(Qt::darkCyan);
@@ -709,10 +703,9 @@ TEST_P(WindowIcon, IsTheThemesElseTheBuiltInCopyAtEveryShippedSize)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Themes, WindowIcon,
-    ::testing::Values(IconCase{"ThemeWithoutTheIcon", false}, IconCase{"ThemeWithTheIcon", true}),
-    [](const ::testing::TestParamInfo<IconCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Themes, WindowIcon,
+                         ::testing::Values(IconCase{"ThemeWithoutTheIcon", false}, IconCase{"ThemeWithTheIcon", true}),
+                         [](const ::testing::TestParamInfo<IconCase> &info) { return std::string(info.param.name); });
 
 // Enter with the modifier keys held: alone or with Shift it searches; with
 // Ctrl or Alt it does not (the old platform gave those other codes).
@@ -725,10 +718,7 @@ struct EnterCase
 };
 
 // Cases show by name in test lists and failures, not as bytes.
-void PrintTo(const EnterCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const EnterCase &c, std::ostream *os) { *os << c.name; }
 
 class EnterKey : public Window, public ::testing::WithParamInterface<EnterCase>
 {
@@ -765,10 +755,7 @@ struct PasteCase
     QString field;
 };
 
-void PrintTo(const PasteCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const PasteCase &c, std::ostream *os) { *os << c.name; }
 
 class Paste : public Window, public ::testing::WithParamInterface<PasteCase>
 {
@@ -785,14 +772,11 @@ TEST_P(Paste, TakesTheFirstLineUpToANul)
 
 INSTANTIATE_TEST_SUITE_P(
     Clipboard, Paste,
-    ::testing::Values(PasteCase{"PlainWord", "listen", "listen"},
-                      PasteCase{"FromATerminal", "listen\n", "listen"},
+    ::testing::Values(PasteCase{"PlainWord", "listen", "listen"}, PasteCase{"FromATerminal", "listen\n", "listen"},
                       PasteCase{"CopyAllOfResults", "enlist\r\nlisten\r\n", "enlist"},
-                      PasteCase{"OldMacLineEnd", "listen\rtinsel", "listen"},
-                      PasteCase{"LineEndFirst", "\nlisten", ""},
+                      PasteCase{"OldMacLineEnd", "listen\rtinsel", "listen"}, PasteCase{"LineEndFirst", "\nlisten", ""},
                       PasteCase{"NulBeforeLineEnd", QStringLiteral("ab") + QChar(0) + QStringLiteral("c\nd"), "ab"},
-                      PasteCase{"SpacesKept", " two words\t", " two words\t"},
-                      PasteCase{"Empty", "", ""}),
+                      PasteCase{"SpacesKept", " two words\t", " two words\t"}, PasteCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
 
 // Files dragged onto the window: one local file is taken as if chosen with
@@ -800,17 +784,14 @@ INSTANTIATE_TEST_SUITE_P(
 struct DropCase
 {
     const char *name;
-    bool onField;     // dropped on the entry field rather than the list
+    bool onField; // dropped on the entry field rather than the list
     bool wordTyped;
-    int files;        // how many files are dragged
-    bool folder;      // a folder rather than a file
+    int files; // how many files are dragged
+    bool folder; // a folder rather than a file
     bool accepted;
 };
 
-void PrintTo(const DropCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
+void PrintTo(const DropCase &c, std::ostream *os) { *os << c.name; }
 
 class DropFile : public Window, public ::testing::WithParamInterface<DropCase>
 {
@@ -857,15 +838,14 @@ TEST_P(DropFile, ActsAsChoosingItWithOpen)
     EXPECT_EQ(f->Edit1->text(), c.wordTyped ? "listen" : "");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Drops, DropFile,
-    ::testing::Values(DropCase{"FileWithWordSearchesAtOnce", false, true, 1, false, true},
-                      DropCase{"FileWithoutWordEnablesGo", false, false, 1, false, true},
-                      DropCase{"FileOnTheFieldIsAWordList", true, true, 1, false, true},
-                      DropCase{"FolderRefused", false, true, 1, true, false},
-                      DropCase{"TwoFilesRefused", false, true, 2, false, false},
-                      DropCase{"NoFilesRefused", true, true, 0, false, false}),
-    [](const ::testing::TestParamInfo<DropCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Drops, DropFile,
+                         ::testing::Values(DropCase{"FileWithWordSearchesAtOnce", false, true, 1, false, true},
+                                           DropCase{"FileWithoutWordEnablesGo", false, false, 1, false, true},
+                                           DropCase{"FileOnTheFieldIsAWordList", true, true, 1, false, true},
+                                           DropCase{"FolderRefused", false, true, 1, true, false},
+                                           DropCase{"TwoFilesRefused", false, true, 2, false, false},
+                                           DropCase{"NoFilesRefused", true, true, 0, false, false}),
+                         [](const ::testing::TestParamInfo<DropCase> &info) { return std::string(info.param.name); });
 
 struct ReportCase
 {
@@ -898,13 +878,14 @@ TEST(ErrorReport, TextCanBeSelectedAndCtrlCCopiesTheWholeBox)
     QGuiApplication::clipboard()->setText("old");
     ShowErrorReport("Cannot open file \"/x/dict.txt\". No such file or directory");
     EXPECT_TRUE(flags.testFlag(Qt::TextSelectableByMouse));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), "---------------------------\r\n"
-                                                    "Quorvella\r\n"
-                                                    "---------------------------\r\n"
-                                                    "Cannot open file \"/x/dict.txt\". No such file or directory.\r\n"
-                                                    "---------------------------\r\n"
-                                                    "OK   \r\n"
-                                                    "---------------------------\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "---------------------------\r\n"
+              "Quorvella\r\n"
+              "---------------------------\r\n"
+              "Cannot open file \"/x/dict.txt\". No such file or directory.\r\n"
+              "---------------------------\r\n"
+              "OK   \r\n"
+              "---------------------------\r\n");
 }
 
 TEST(ErrorReport, FailuresOfHandlersAreReportedNotThrown)

@@ -33,9 +33,40 @@ inline std::string caseName(size_t index, std::u32string_view text)
 inline const std::vector<std::string> &edgePieces()
 {
     static const std::vector<std::string> pieces = {
-        "\x1F", "!", "@", "Z", "[", "`", "z", "{", "\x7F", "+", "-", "/", "9", "<", "\xC2\x80", "\xC3\x9F", "\xC3\xBF",
-        "@Z", "`a", "[z", "{A", "z\x7F", "\x1F" "a", "a!", "9<", "+-/", "\xC2\x80" "a", "\xC3\x9F" "Z",
-        "@AZ[`az{!+-/9<~_", "@AZ[`az{!+-/9<~_^", "\x7F@AZ[`az{!+-/9<~",
+        "\x1F",
+        "!",
+        "@",
+        "Z",
+        "[",
+        "`",
+        "z",
+        "{",
+        "\x7F",
+        "+",
+        "-",
+        "/",
+        "9",
+        "<",
+        "\xC2\x80",
+        "\xC3\x9F",
+        "\xC3\xBF",
+        "@Z",
+        "`a",
+        "[z",
+        "{A",
+        "z\x7F",
+        "\x1F"
+        "a",
+        "a!",
+        "9<",
+        "+-/",
+        "\xC2\x80"
+        "a",
+        "\xC3\x9F"
+        "Z",
+        "@AZ[`az{!+-/9<~_",
+        "@AZ[`az{!+-/9<~_^",
+        "\x7F@AZ[`az{!+-/9<~",
         "JIHGFEDCBA@",
     };
     return pieces;
@@ -44,7 +75,8 @@ inline const std::vector<std::string> &edgePieces()
 // Bytes that are not UTF-8 alone, nearest the edges: each makes a list 8-bit text.
 inline const std::vector<char> &edgeBytes()
 {
-    static const std::vector<char> bytes = {'\x80', '\x81', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xF4', '\xF5', '\xFF'};
+    static const std::vector<char> bytes
+        = {'\x80', '\x81', '\xBF', '\xC0', '\xC1', '\xC2', '\xDF', '\xE0', '\xF4', '\xF5', '\xFF'};
     return bytes;
 }
 
@@ -54,7 +86,14 @@ inline const std::vector<char> &edgeBytes()
 inline const std::vector<QString> &edgePatterns()
 {
     static const std::vector<QString> patterns = {
-        "@z", "`?{", "\x7F?", "a?cdefghij?", "@az[`az{!+-/9<~_", QString(16, '?'), QString(17, '?'), QString::fromUtf8("\xC3\x9F?"),
+        "@z",
+        "`?{",
+        "\x7F?",
+        "a?cdefghij?",
+        "@az[`az{!+-/9<~_",
+        QString(16, '?'),
+        QString(17, '?'),
+        QString::fromUtf8("\xC3\x9F?"),
     };
     return patterns;
 }

@@ -74,7 +74,7 @@ void ListBoxModel::addLine(const QString &line)
     if (sorted_) {
         at = std::upper_bound(lines_.begin(), lines_.end(), line,
                               [this](const QString &a, const QString &b) { return collator_.lessThan(a, b); })
-             - lines_.begin();
+            - lines_.begin();
     }
     beginInsertRows(QModelIndex(), static_cast<int>(at), static_cast<int>(at));
     lines_.insert(at, line);

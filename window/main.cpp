@@ -58,8 +58,7 @@ QString clipboardText()
 
 } // namespace
 
-TForm1::TForm1(QWidget *parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
+TForm1::TForm1(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TForm1>())
 {
     static const bool accessible = (QAccessible::installFactory(accessibleMainWindow), true);
     Q_UNUSED(accessible);
@@ -136,15 +135,9 @@ void TForm1::FormCreate()
     }
 }
 
-QString TForm1::wordList() const
-{
-    return ChosenWordList(*OpenDialog1);
-}
+QString TForm1::wordList() const { return ChosenWordList(*OpenDialog1); }
 
-QMargins TForm1::frameMarginsKnown() const
-{
-    return placement_->frame();
-}
+QMargins TForm1::frameMarginsKnown() const { return placement_->frame(); }
 
 void TForm1::FormResize()
 {
@@ -171,10 +164,7 @@ void TForm1::useChosenFile(const QString &fileName)
         Go->setEnabled(true);
 }
 
-void TForm1::GoClick()
-{
-    runSearch(wordList());
-}
+void TForm1::GoClick() { runSearch(wordList()); }
 
 void TForm1::Edit1KeyPress(QChar &key)
 {
@@ -214,9 +204,7 @@ void TForm1::Copy()
 
 void TForm1::CopyAll1Click()
 {
-    RunReportingErrors([this] {
-        QGuiApplication::clipboard()->setText(model_->joined(u"\r\n"));
-    });
+    RunReportingErrors([this] { QGuiApplication::clipboard()->setText(model_->joined(u"\r\n")); });
 }
 
 void TForm1::runSearch(const QString &fileName)
@@ -243,8 +231,8 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
     }
-    if (watched == Edit1 && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove
-                             || event->type() == QEvent::Drop)) {
+    if (watched == Edit1
+        && (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop)) {
         // A file dropped on the field is a word list, not text for the field.
         return handleFileDrag(static_cast<QDropEvent *>(event));
     }
@@ -295,10 +283,7 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-QString TForm1::editText() const
-{
-    return Edit1->text();
-}
+QString TForm1::editText() const { return Edit1->text(); }
 
 void TForm1::EnableInputs(bool flag)
 {
@@ -325,10 +310,7 @@ void TForm1::clearList()
     ListBox1->viewport()->repaint();
 }
 
-void TForm1::setListSorted()
-{
-    model_->setSorted(true);
-}
+void TForm1::setListSorted() { model_->setSorted(true); }
 
 void TForm1::setListLines(quorvella::SortedWords lines)
 {
@@ -339,10 +321,7 @@ void TForm1::setListLines(quorvella::SortedWords lines)
     model_->setResults(std::move(lines));
 }
 
-void TForm1::processEvents()
-{
-    QCoreApplication::processEvents();
-}
+void TForm1::processEvents() { QCoreApplication::processEvents(); }
 
 void EnableInputs(bool flag)
 {
@@ -376,7 +355,12 @@ bool TForm1::handleFileDrag(QDropEvent *event)
     if (event->type() == QEvent::Drop) {
         // After the drop has been answered, so the other program is not kept waiting by a search.
         QMetaObject::invokeMethod(
-            this, [this, file] { if (Button1->isEnabled()) useChosenFile(file); }, Qt::QueuedConnection);
+            this,
+            [this, file] {
+                if (Button1->isEnabled())
+                    useChosenFile(file);
+            },
+            Qt::QueuedConnection);
     }
     return true;
 }

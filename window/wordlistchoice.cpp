@@ -65,20 +65,11 @@ QFileDialog *NewOpenDialog(QWidget *parent)
     return dialog;
 }
 
-QStringList OpenDialogFilters()
-{
-    return nameFilters(QString::fromLatin1(kFileFilter));
-}
+QStringList OpenDialogFilters() { return nameFilters(QString::fromLatin1(kFileFilter)); }
 
-QString ChosenWordList(const QFileDialog &dialog)
-{
-    return dialog.property(kFileName).toString();
-}
+QString ChosenWordList(const QFileDialog &dialog) { return dialog.property(kFileName).toString(); }
 
-void SetChosenWordList(QFileDialog &dialog, const QString &fileName)
-{
-    dialog.setProperty(kFileName, fileName);
-}
+void SetChosenWordList(QFileDialog &dialog, const QString &fileName) { dialog.setProperty(kFileName, fileName); }
 
 std::optional<QString> ChooseWordList(QFileDialog &dialog, QString &filter)
 {
@@ -111,8 +102,8 @@ QString DroppedFile(const QMimeData *data)
     const QUrl url = data->urls().constFirst();
     // The name's bytes as the URL carries them: toLocalFile() would make a
     // name that is not UTF-8 one that no longer opens.
-    const QString file = url.host().isEmpty() ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(
-                                                    url.path(QUrl::FullyEncoded).toLatin1()))
-                                              : url.toLocalFile();
+    const QString file = url.host().isEmpty()
+        ? quorvella::fileNameFromBytes(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()))
+        : url.toLocalFile();
     return quorvella::isFolder(file) ? QString() : quorvella::absoluteFileName(file);
 }

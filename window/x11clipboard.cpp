@@ -59,7 +59,8 @@ std::optional<QByteArray> X11ClipboardUtf8(std::chrono::milliseconds wait)
             return true;
         // A word's worth of text comes whole; a longer text in parts (INCR) is left to Qt.
         const Reply<xcb_get_property_reply_t> r(
-            xcb_get_property_reply(c, xcb_get_property(c, true, w, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20), nullptr),
+            xcb_get_property_reply(c, xcb_get_property(c, true, w, into, XCB_GET_PROPERTY_TYPE_ANY, 0, 1 << 20),
+                                   nullptr),
             std::free);
         if (r && r->type == utf8 && r->format == 8 && r->bytes_after == 0)
             text = QByteArray(static_cast<const char *>(xcb_get_property_value(r.get())),

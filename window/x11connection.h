@@ -13,8 +13,7 @@
 
 namespace quorvella::x11 {
 
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <class T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
 inline xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
@@ -35,7 +34,7 @@ inline xcb_connection_t *qtConnection()
 // another client needs a connection of its own, to the server $DISPLAY names.
 struct OwnConnection
 {
-    OwnConnection() : c(xcb_connect(nullptr, &screen), xcb_disconnect) {}
+    OwnConnection() : c(xcb_connect(nullptr, &screen), xcb_disconnect) { }
     bool ok() const { return !xcb_connection_has_error(c.get()); }
     // The root window of the connection's screen, or none.
     xcb_window_t root() const
@@ -52,8 +51,7 @@ struct OwnConnection
 
 // Hands the connection's events to `take` until it returns true (then true),
 // for at most `wait` (then false).
-template <typename Take>
-bool waitForEvent(xcb_connection_t *c, std::chrono::milliseconds wait, Take take)
+template <typename Take> bool waitForEvent(xcb_connection_t *c, std::chrono::milliseconds wait, Take take)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
@@ -61,7 +59,8 @@ bool waitForEvent(xcb_connection_t *c, std::chrono::milliseconds wait, Take take
             if (take(*e))
                 return true;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || xcb_connection_has_error(c))
             return false;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};

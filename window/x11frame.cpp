@@ -43,13 +43,9 @@ std::optional<QMargins> readExtents(xcb_connection_t *c, xcb_window_t w, xcb_ato
     return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3]));
 }
 
-
 } // namespace
 
-bool onX11()
-{
-    return QGuiApplication::platformName() == QLatin1String("xcb") && qtConnection() != nullptr;
-}
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb") && qtConnection() != nullptr; }
 
 std::optional<QMargins> QueryFrameExtents(const QWindow &window, std::chrono::milliseconds wait)
 {

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const size_t patternLength = std::min<size_t>(data[0] % 12, size - 1);
-    const Text pattern = lowercase(decode(std::string_view(reinterpret_cast<const char *>(data + 1), patternLength),
-                                          Encoding::Cp1252));
+    const Text pattern = lowercase(
+        decode(std::string_view(reinterpret_cast<const char *>(data + 1), patternLength), Encoding::Cp1252));
     std::string_view content(reinterpret_cast<const char *>(data + 1 + patternLength), size - 1 - patternLength);
 
     for (const Text &line : reference::contentLines(content)) {
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             // Gathering bits or not, whichever this processor would choose.
             for (const bool gather : {false, true}) {
                 const ScanOptions options{.pieceSize = pieceSize, .build = build, .gatherBits = gather};
-                if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options))) != expected)
+                if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options)))
+                    != expected)
                     std::abort();
             }
         }
