@@ -49,10 +49,7 @@ std::optional<QByteArray> X11ClipboardUtf8(std::chrono::milliseconds wait)
     xcb_flush(c);
 
     std::optional<QByteArray> text;
-    x11::waitForEvent(c, wait, [&](const xcb_generic_event_t &e) {
-        if ((e.response_type & 0x7F) != XCB_SELECTION_NOTIFY)
-            return false;
-        const auto &n = reinterpret_cast<const xcb_selection_notify_event_t &>(e);
+    x11::waitForEvent<xcb_selection_notify_event_t>(c, XCB_SELECTION_NOTIFY, wait, [&](const auto &n) {
         if (n.requestor != w)
             return false;
         if (n.property == XCB_ATOM_NONE)

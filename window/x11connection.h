@@ -49,14 +49,15 @@ struct OwnConnection
     std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> c;
 };
 
-// Hands the connection's events to `take` until it returns true (then true),
-// for at most `wait` (then false).
-template <typename Take> bool waitForEvent(xcb_connection_t *c, std::chrono::milliseconds wait, Take take)
+// Hands the connection's events of one type (`Event`, numbered `type`) to
+// `take` until it returns true (then true), for at most `wait` (then false).
+template <typename Event, typename Take>
+bool waitForEvent(xcb_connection_t *c, uint8_t type, std::chrono::milliseconds wait, Take take)
 {
     const auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         while (const Reply<xcb_generic_event_t> e{xcb_poll_for_event(c), std::free}) {
-            if (take(*e))
+            if ((e->response_type & 0x7F) == type && take(reinterpret_cast<const Event &>(*e)))
                 return true;
         }
         const auto left

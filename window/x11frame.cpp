@@ -85,10 +85,7 @@ std::optional<QMargins> QueryFrameExtents(const QWindow &window, std::chrono::mi
     xcb_flush(c);
 
     std::optional<QMargins> found;
-    x11::waitForEvent(c, wait, [&](const xcb_generic_event_t &e) {
-        if ((e.response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto &p = reinterpret_cast<const xcb_property_notify_event_t &>(e);
+    x11::waitForEvent<xcb_property_notify_event_t>(c, XCB_PROPERTY_NOTIFY, wait, [&](const auto &p) {
         if (p.window != w || p.atom != extents)
             return false;
         found = readExtents(c, w, extents);
