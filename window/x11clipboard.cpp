@@ -31,7 +31,7 @@ std::optional<QByteArray> X11ClipboardUtf8(std::chrono::milliseconds wait)
         return std::nullopt;
     const x11::OwnConnection own;
     xcb_connection_t *c = own.c.get();
-    const xcb_window_t root = own.ok() ? own.root() : xcb_window_t{XCB_WINDOW_NONE};
+    const xcb_window_t root = own.root();
     if (root == XCB_WINDOW_NONE)
         return std::nullopt;
     const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");

@@ -36,9 +36,11 @@ struct OwnConnection
 {
     OwnConnection() : c(xcb_connect(nullptr, &screen), xcb_disconnect) { }
     bool ok() const { return !xcb_connection_has_error(c.get()); }
-    // The root window of the connection's screen, or none.
+    // The root window of the connection's screen; none when it could not connect.
     xcb_window_t root() const
     {
+        if (!ok())
+            return XCB_WINDOW_NONE;
         xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c.get()));
         for (int i = 0; i < screen && it.rem; ++i)
             xcb_screen_next(&it);

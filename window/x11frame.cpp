@@ -54,7 +54,7 @@ std::optional<QMargins> QueryFrameExtents(const QWindow &window, std::chrono::mi
     // Waiting for the window manager's answer needs a connection of our own.
     const x11::OwnConnection own;
     xcb_connection_t *c = own.c.get();
-    const xcb_window_t root = own.ok() ? own.root() : xcb_window_t{XCB_WINDOW_NONE};
+    const xcb_window_t root = own.root();
     if (root == XCB_WINDOW_NONE)
         return std::nullopt;
     const auto w = static_cast<xcb_window_t>(window.winId());
