@@ -42,8 +42,10 @@ line=$data/line-200mb.txt
 [[ -s $tabend ]] || sed 's/$/\t/' "$big" > "$tabend"
 [[ -s $tabspace ]] || sed 's/$/\t /' "$big" > "$tabspace"
 # Cut to 100 MB at a line's end.
-[[ -s $count ]] || awk -v seed=3 'BEGIN{srand(seed)} {print $0 " " int(rand()*100000)}' "$big" | head -c 100000000 | sed '$d' > "$count"
-[[ -s $tabcount ]] || awk -v seed=3 'BEGIN{srand(seed)} {print $0 "\t" int(rand()*100000)}' "$big" | head -c 100000000 | sed '$d' > "$tabcount"
+# awk stops by itself: a reader closing the pipe early would fail the script.
+columns() { LC_ALL=C awk -v seed=3 -v sep="$1" 'BEGIN{srand(seed)} {s=$0 sep int(rand()*100000); n+=length(s)+1; if (n > 100000000) exit; print s}' "$big"; }
+[[ -s $count ]] || columns ' ' > "$count"
+[[ -s $tabcount ]] || columns '\t' > "$tabcount"
 [[ -s $line ]] || awk -v seed=2 'BEGIN{srand(seed)} {w[NR]=$0} END{n=0; while (n < 200000000) {x=w[int(rand()*NR)+1]; printf "%s ", x; n+=length(x)+1} printf "\n"}' "$insane" > "$line"
 # Shapes that once cost memory: 1 GiB of zero bytes (sparse), and 600 MB of words on one line.
 zeros=$data/zeros-1g.txt

@@ -12,7 +12,8 @@
 //   static Masks classify(const unsigned char *q, bool utf8): one 64-byte block's masks;
 //   Utf8Check: its UTF-8 check, one of the types the scanner holds;
 //   kLineEnds: whether classify always fills in the line ends;
-//   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask).
+//   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask);
+//   kFiltersLetters: whether it has held(q, byLow): the block's ASCII bytes in a letter set's table.
 // A build's file includes this header inside its target region and
 // instantiates Scanner::scanBlocksWith and classifyBlockWith for its type, so that the loop, its
 // classification and the scanner's inline parts compile into one function
@@ -202,7 +203,13 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 } else {
                     const unsigned first = std::countr_zero(sep);
                     endToken(carry + first, nextTok, b + first);
-                    const uint64_t inside = sep & (onesEndingAt(~sep, length_) << 1) & (sep << (length_ + 1));
+                    uint64_t inside = sep & (onesEndingAt(~sep, length_) << 1) & (sep << (length_ + 1));
+                    if constexpr (Build::kFiltersLetters) {
+                        // Words with a byte no match holds are dropped here, before the
+                        // unpredictable work of judging them one by one.
+                        if (inside && letters_.on() && b + 64 <= avail_)
+                            inside &= onesEndingAt(Build::held(p + b, letters_.byLow()) | m.high, length_) << 1;
+                    }
                     for (uint64_t e = inside; e; e &= e - 1) {
                         const unsigned i = std::countr_zero(e);
                         candidate(b + i - length_, b + i);
@@ -222,7 +229,13 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     } else {
                         const uint64_t s = Build::pext(sep, keep);
                         endToken(carry + std::countr_zero(s), nextTok, b + std::countr_zero(sep));
-                        const uint64_t inside = s & (onesEndingAt(~s, length_) << 1) & (s << (length_ + 1));
+                        uint64_t inside = s & (onesEndingAt(~s, length_) << 1) & (s << (length_ + 1));
+                        if constexpr (Build::kFiltersLetters) {
+                            if (inside && letters_.on() && b + 64 <= avail_) {
+                                const uint64_t held = Build::held(p + b, letters_.byLow()) | m.high;
+                                inside &= onesEndingAt(Build::pext(held, keep), length_) << 1;
+                            }
+                        }
                         for (uint64_t e = inside; e; e &= e - 1) {
                             const unsigned i = std::countr_zero(e);
                             const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
@@ -253,8 +266,9 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 const uint64_t real = ~(m.sep | m.ctl);
                 lineReal = m.eol ? ((real >> (63 - std::countl_zero(m.eol))) >> 1) != 0 : (lineReal || real != 0);
             }
-            throttle_.tick();
         }
+        // A block is a unit of work; counted a batch at a time, off the loop's path.
+        throttle_.tick(static_cast<uint32_t>(n));
     }
     if (ended_ || last)
         return end_;

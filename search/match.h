@@ -31,6 +31,10 @@ public:
     // these bits in its own such mask cannot match. Letters share a bit with
     // their capitals, so the test needs no lowercasing.
     uint32_t asciiLiteralBits() const { return asciiBits_; }
+    // Whether the pattern holds a "?".
+    bool hasWildcard() const { return literals_ < pattern_.size(); }
+    // Whether the pattern holds the character c, of code below 256.
+    bool holdsLowChar(unsigned char c) const { return lowNeed_[c] != 0; }
 
 private:
     bool scanMatches(std::u32string_view word) const;

@@ -83,6 +83,20 @@ struct Avx2Build
     static constexpr bool kGathersBits = true;
     static uint64_t pext(uint64_t bits, uint64_t mask) { return _pext_u64(bits, mask); }
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
+    static constexpr bool kFiltersLetters = true;
+
+    // The block's ASCII bytes that the letter table holds.
+    static uint64_t held(const unsigned char *q, const uint8_t (&table)[16])
+    {
+        const __m256i high = lanes16(LetterSet::kBitOfHigh);
+        const __m256i low = lanes16(table);
+        uint64_t m = 0;
+        for (int k = 0; k < 2; ++k) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
+            m |= uint64_t(anyOf(_mm256_and_si256(byHigh(high, v), byLow(low, v)), 0xFF)) << (32 * k);
+        }
+        return m;
+    }
 
     // The block in two 32-byte halves, one table look-up per half-byte.
     static Masks classify(const unsigned char *q, bool utf8)

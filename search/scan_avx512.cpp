@@ -81,6 +81,15 @@ struct Avx512Build
     static constexpr bool kGathersBits = true;
     static uint64_t pext(uint64_t bits, uint64_t mask) { return _pext_u64(bits, mask); }
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
+    static constexpr bool kFiltersLetters = true;
+
+    // The block's ASCII bytes that the letter table holds.
+    static uint64_t held(const unsigned char *q, const uint8_t (&table)[16])
+    {
+        const __m512i v = _mm512_loadu_si512(q);
+        const __m512i bits = _mm512_and_si512(byHigh(lanes16(LetterSet::kBitOfHigh), v), byLow(lanes16(table), v));
+        return _mm512_test_epi8_mask(bits, bits);
+    }
 
     // The block in one vector, one table look-up per half-byte.
     static Masks classify(const unsigned char *q, bool utf8)

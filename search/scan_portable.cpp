@@ -13,6 +13,7 @@ struct PortableBuild
     using Utf8Check = PortableUtf8Check;
     static constexpr bool kLineEnds = false;
     static constexpr bool kGathersBits = false;
+    static constexpr bool kFiltersLetters = false;
     static Masks classify(const unsigned char *q, bool utf8);
 };
 

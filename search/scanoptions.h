@@ -24,9 +24,12 @@ bool gathersBitsFast();
 
 struct ScanOptions
 {
-    // How many bytes are read at a time (64 at least). Tests cut small lists
-    // into many pieces with a small size.
-    size_t pieceSize = size_t(1) << 20;
+    // How many bytes are read at a time (64 at least). A piece small enough
+    // to stay in the core's own cache between the kernel's copy and the scan
+    // is scanned faster on AMD EPYC (1 MiB: 39 to 43 ms for 100 MB, 64 KiB:
+    // 36 ms); Intel showed no difference. Tests cut small lists into many
+    // pieces with a small size.
+    size_t pieceSize = size_t(64) << 10;
     // The block loop: this build, or the best below it that the processor runs.
     ScanBuild build = bestScanBuild();
     // Whether the wide builds gather the bytes that count with PEXT in blocks

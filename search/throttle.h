@@ -19,9 +19,11 @@ public:
 
     explicit YieldThrottle(std::function<void()> yield) : yield_(std::move(yield)), last_(Clock::now()) { }
 
-    void tick()
+    // One unit of work done, or `n` of them at once.
+    void tick(uint32_t n = 1)
     {
-        if (++ticks_ >= kTicksPerClockRead)
+        ticks_ += n;
+        if (ticks_ >= kTicksPerClockRead)
             checkClock();
     }
 

@@ -45,7 +45,7 @@ Scanner::Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encodin
                  From from, uint64_t expected)
     : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(matcher.length()),
       asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)), gatherBits_(options.gatherBits),
-      quick_(matcher), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
+      quick_(matcher), letters_(matcher), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
       atStart_(from == From::ContentStart), pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)),
       buf_(new unsigned char[cap_ + 64])
 {

@@ -1,6 +1,7 @@
 // The word state machine: pieces of a list's bytes go in, the words that match the pattern come out.
 #pragma once
 
+#include "letterset.h"
 #include "match.h"
 #include "matchset.h"
 #include "quickfilter.h"
@@ -85,6 +86,7 @@ private:
     const ScanBuild build_;
     const bool gatherBits_;
     const QuickFilter quick_;
+    const LetterSet letters_;
     MatchSet found_;
     // The chosen build's UTF-8 check.
     std::variant<PortableUtf8Check, Avx2Utf8Check, Avx512Utf8Check> utf8Check_;

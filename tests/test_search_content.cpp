@@ -67,7 +67,7 @@ WordSet searchFile(const QString &path, const QString &typed, const ScanOptions 
 }
 
 // Piece sizes that put piece boundaries everywhere in small lists.
-const size_t kChunks[] = {64, 65, 127, 192, 1000, 5000, size_t(1) << 20};
+const size_t kChunks[] = {64, 65, 127, 192, 1000, 5000, ScanOptions{}.pieceSize, size_t(1) << 20};
 
 std::string printable(const std::string &s)
 {
@@ -124,6 +124,13 @@ std::string repeat(const std::string &s, size_t n)
     for (size_t i = 0; i < n; ++i)
         out += s;
     return out;
+}
+
+// The line padded with spaces to one 64-byte block.
+std::string padTo64(std::string line)
+{
+    line.resize(64, ' ');
+    return line;
 }
 
 // Thousands of different words of up to 8 bytes, of 9 to 16 and of more, each
@@ -199,6 +206,15 @@ std::vector<Shape> shapes()
          repeat("listen 42\nsilent 7\ninlets\t1999\nenlist\t3\t\n", 300),
          {"listen", "inlets\t1999", "??????", "enlist\t3"}},
         {"ControlsBeforeSpacesThenWords", repeat("ab\t x\nab\t\t  cd\t\n", 300), {"ab\t", "ab\t\t", "ab", "cd"}},
+        // Words of a pattern's letters only, in other cases and with the two
+        // characters beyond ASCII that lower to ASCII letters (U+212A, U+0130),
+        // beside words that differ from them by one letter; each once and
+        // inside a 64-byte block, where nothing else finds it. The first
+        // block holds UTF-8, the second is plain ASCII.
+        {"PatternLettersInOtherCases",
+         padTo64("ab \xE2\x84\xAAin x L\xC4\xB0STEN kim, x\xC4\xB0 y\n")
+             + padTo64("ab iNK x Silent y lis\tten z listem\n"),
+         {"kin", "listen", "xi", "nik", "lis\tten", "ink"}},
         {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
 }
