@@ -135,9 +135,9 @@ constexpr uint32_t kNoTail = UINT32_MAX;
 
 struct Part
 {
-    std::vector<Entry> entries;
+    LargeVector<Entry> entries;
     // The keys' bytes beyond the head, each ended by a zero byte.
-    std::string tails;
+    LargeString tails;
 };
 
 int compareKeys(const Entry &a, const Part &pa, const Entry &b, const Part &pb)
@@ -163,9 +163,9 @@ bool before(const WordBuffer &words, const Entry &a, const Part &pa, const Entry
 
 // Orders entries by their heads alone, a byte at a time from the last
 // (a radix sort), which takes far fewer steps than comparing them.
-void sortByHead(std::vector<Entry> &entries)
+void sortByHead(LargeVector<Entry> &entries)
 {
-    std::vector<Entry> other(entries.size());
+    LargeVector<Entry> other(entries.size());
     for (unsigned shift = 0; shift < 64; shift += 8) {
         size_t count[257] = {};
         for (const Entry &e : entries)
@@ -196,7 +196,7 @@ void sortPart(const WordBuffer &words, const uint32_t *first, const uint32_t *la
             if (part.tails.size() + key.size() >= kNoTail)
                 throw std::bad_alloc();
             e.tail = static_cast<uint32_t>(part.tails.size());
-            part.tails.append(key, 8);
+            part.tails.append(key.data() + 8, key.size() - 8);
             part.tails += '\0';
         }
         part.entries.push_back(e);
@@ -225,7 +225,7 @@ struct FoldHash
 // once case-folded, the first. Only a word that folding changes can equal
 // another once folded (two unchanged words were different already), so only
 // those are folded and remembered.
-std::vector<uint32_t> withoutRepeats(const WordBuffer &words)
+LargeVector<uint32_t> withoutRepeats(const WordBuffer &words)
 {
     const size_t n = words.size();
     UErrorCode status = U_ZERO_ERROR;
@@ -269,7 +269,7 @@ std::vector<uint32_t> withoutRepeats(const WordBuffer &words)
             }
         }
     }
-    std::vector<uint32_t> kept;
+    LargeVector<uint32_t> kept;
     kept.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         if (!dropped[i])
@@ -278,9 +278,9 @@ std::vector<uint32_t> withoutRepeats(const WordBuffer &words)
     return kept;
 }
 
-std::vector<uint32_t> sortedOrder(const WordBuffer &words, const icu::Collator *collator)
+LargeVector<uint32_t> sortedOrder(const WordBuffer &words, const icu::Collator *collator)
 {
-    std::vector<uint32_t> kept = withoutRepeats(words);
+    LargeVector<uint32_t> kept = withoutRepeats(words);
     const size_t half = kept.size() >= kTwoThreadsFrom ? kept.size() / 2 : kept.size();
     Part first, second;
     std::future<void> other;
@@ -293,8 +293,8 @@ std::vector<uint32_t> sortedOrder(const WordBuffer &words, const icu::Collator *
         other.get();
 
     const size_t count = kept.size();
-    std::vector<uint32_t>().swap(kept);
-    std::vector<uint32_t> order;
+    LargeVector<uint32_t>().swap(kept);
+    LargeVector<uint32_t> order;
     order.reserve(count);
     // Words come without exact repeats; should one slip in, it sorts next to
     // its twin (same key, same bytes) and is left out here.
@@ -349,12 +349,12 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
     if (words.size() > UINT32_MAX)
         throw std::bad_alloc();
     const icu::Collator *collator = keys_->collator.get();
-    std::vector<uint32_t> order;
+    LargeVector<uint32_t> order;
     if (!yield || words.size() < kAsideFrom) {
         order = sortedOrder(words, collator);
     } else {
         // The window thread stays with the window while others sort.
-        std::future<std::vector<uint32_t>> done
+        std::future<LargeVector<uint32_t>> done
             = std::async(std::launch::async, [&] { return sortedOrder(words, collator); });
         while (done.wait_for(kYieldInterval) != std::future_status::ready)
             yield();

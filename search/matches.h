@@ -1,6 +1,8 @@
 // A compact list of words: UTF-8 bytes end to end, with where each ends.
 #pragma once
 
+#include "largealloc.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,7 +14,7 @@ class WordBuffer
 {
 public:
     WordBuffer() = default;
-    WordBuffer(std::string bytes, std::vector<uint64_t> ends) : bytes_(std::move(bytes)), ends_(std::move(ends)) { }
+    WordBuffer(LargeString bytes, LargeVector<uint64_t> ends) : bytes_(std::move(bytes)), ends_(std::move(ends)) { }
 
     size_t size() const { return ends_.size(); }
     bool empty() const { return ends_.empty(); }
@@ -51,11 +53,11 @@ public:
         ends_.reserve(words);
         bytes_.reserve(bytes);
     }
-    const std::string &bytes() const { return bytes_; }
+    const LargeString &bytes() const { return bytes_; }
 
 private:
-    std::string bytes_;
-    std::vector<uint64_t> ends_;
+    LargeString bytes_;
+    LargeVector<uint64_t> ends_;
 };
 
 // A search's results: the matched words as found, read in display order
@@ -65,7 +67,7 @@ class SortedWords
 {
 public:
     SortedWords() = default;
-    SortedWords(WordBuffer words, std::vector<uint32_t> order) : words_(std::move(words)), order_(std::move(order)) { }
+    SortedWords(WordBuffer words, LargeVector<uint32_t> order) : words_(std::move(words)), order_(std::move(order)) { }
 
     size_t size() const { return order_.size(); }
     bool empty() const { return order_.empty(); }
@@ -73,7 +75,7 @@ public:
 
 private:
     WordBuffer words_;
-    std::vector<uint32_t> order_;
+    LargeVector<uint32_t> order_;
 };
 
 } // namespace quorvella

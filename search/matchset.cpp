@@ -28,9 +28,9 @@ size_t MatchSet::count()
 WordBuffer MatchSet::take()
 {
     flush();
-    std::vector<uint64_t>().swap(short_);
+    LargeVector<uint64_t>().swap(short_);
     shortCount_ = 0;
-    std::vector<Slot>().swap(slots_);
+    LargeVector<Slot>().swap(slots_);
     longCount_ = 0;
     return WordBuffer(std::move(arena_), std::move(ends_));
 }
@@ -53,9 +53,9 @@ void MatchSet::flush()
 
 // A table twice the size, zeroed in steps, with the window's turns between:
 // zeroing millions of slots takes a while.
-template <typename T> std::vector<T> MatchSet::doubled(std::vector<T> &table)
+template <typename T> LargeVector<T> MatchSet::doubled(LargeVector<T> &table)
 {
-    std::vector<T> old;
+    LargeVector<T> old;
     old.reserve(table.size() * 2);
     for (size_t step = size_t(1) << 20; old.size() < old.capacity(); throttle_.check())
         old.resize(std::min(old.capacity(), old.size() + step));
@@ -65,7 +65,7 @@ template <typename T> std::vector<T> MatchSet::doubled(std::vector<T> &table)
 
 void MatchSet::growShort()
 {
-    const std::vector<uint64_t> old = doubled(short_);
+    const LargeVector<uint64_t> old = doubled(short_);
     const size_t mask = short_.size() - 1;
     for (uint64_t head : old) {
         // Millions of matches take a while to move: the window keeps its turns.
@@ -81,7 +81,7 @@ void MatchSet::growShort()
 
 void MatchSet::growLong()
 {
-    const std::vector<Slot> old = doubled(slots_);
+    const LargeVector<Slot> old = doubled(slots_);
     const size_t mask = slots_.size() - 1;
     for (const Slot &s : old) {
         throttle_.tick();

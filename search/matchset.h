@@ -154,16 +154,16 @@ private:
         return std::string_view(arena_).substr(from, ends_[i] - from);
     }
 
-    template <typename T> std::vector<T> doubled(std::vector<T> &table);
+    template <typename T> LargeVector<T> doubled(LargeVector<T> &table);
     void growShort();
     void growLong();
 
-    std::vector<uint64_t> short_; // words of up to 8 bytes, as those bytes; 0: empty
+    LargeVector<uint64_t> short_; // words of up to 8 bytes, as those bytes; 0: empty
     size_t shortCount_ = 0;
-    std::vector<Slot> slots_; // longer words
+    LargeVector<Slot> slots_; // longer words
     size_t longCount_ = 0;
-    std::string arena_;
-    std::vector<uint64_t> ends_;
+    LargeString arena_;
+    LargeVector<uint64_t> ends_;
     Waiting queue_[kQueue];
     size_t queued_ = 0;
     YieldThrottle &throttle_;

@@ -138,7 +138,7 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
     const size_t count = 5000000;
     quorvella::WordBuffer words;
     words.reserve(count, count * 8);
-    std::vector<uint32_t> order(count);
+    quorvella::LargeVector<uint32_t> order(count);
     for (size_t i = 0; i < count; ++i) {
         words.push_back(QByteArray::number(static_cast<qulonglong>(i)).rightJustified(8, '0').toStdString());
         order[i] = static_cast<uint32_t>(i);
