@@ -94,6 +94,15 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     // block by block from the masks. The bytes a batch ahead are asked for early.
     constexpr size_t kBatch = 32;
     Masks batch[kBatch];
+    // With a letter set: each block's bytes that a match may hold, looked up
+    // with the classification, where the table stays in a register.
+    [[maybe_unused]] uint64_t held[kBatch];
+    [[maybe_unused]] alignas(16) uint8_t letterTable[16];
+    bool filterLetters = false;
+    if constexpr (Build::kFiltersLetters) {
+        filterLetters = letters_.on() && length_ < 63;
+        std::memcpy(letterTable, letters_.byLow(), sizeof letterTable);
+    }
     while (!done && (b < end || (last && b == end))) {
         size_t n = 0;
         while (n < kBatch && end - b >= 64 * (n + 1)) {
@@ -105,6 +114,10 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
             if (utf8_ && !utf8Check.check(q, 64, m.high)) {
                 invalid_ = true;
                 return 0;
+            }
+            if constexpr (Build::kFiltersLetters) {
+                if (filterLetters)
+                    held[n] = Build::held(q, letterTable);
             }
             // Field by field: a copy of the whole may be done in wider moves
             // than the stores that just made it, which stalls.
@@ -154,6 +167,11 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 invalid_ = true;
                 return 0;
             }
+            if constexpr (Build::kFiltersLetters) {
+                // Bytes past the content are separators: what they hold does not matter.
+                if (filterLetters)
+                    held[n] = Build::held(q, letterTable);
+            }
             batch[n++] = m;
         }
         for (size_t k = 0; k < n; ++k, b += 64) {
@@ -185,7 +203,21 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                         ends |= uint64_t(after == Ahead::LineEnd) << 63;
                         ctlOpen = after == Ahead::Unknown;
                     }
-                    trimmed |= fillDown(ends & blank, blank) & m.ctl;
+                    const uint64_t seeds = ends & blank;
+                    uint64_t filled;
+                    if constexpr (Build::kGathersBits) {
+                        // Each seed tops a run of blanks: the bottoms of the seeded runs,
+                        // gathered and put back in place, and each run is a subtraction.
+                        if (gatherBits) {
+                            const uint64_t tops = blank & ~(blank >> 1), bottoms = blank & ~(blank << 1);
+                            filled = (seeds - Build::pdep(Build::pext(seeds, tops), bottoms)) | seeds;
+                        } else {
+                            filled = fillDown(seeds, blank);
+                        }
+                    } else {
+                        filled = fillDown(seeds, blank);
+                    }
+                    trimmed |= filled & m.ctl;
                 }
                 m.ctl &= ~trimmed;
                 m.sep |= trimmed;
@@ -207,8 +239,8 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     if constexpr (Build::kFiltersLetters) {
                         // Words with a byte no match holds are dropped here, before the
                         // unpredictable work of judging them one by one.
-                        if (inside && letters_.on() && b + 64 <= avail_)
-                            inside &= onesEndingAt(Build::held(p + b, letters_.byLow()) | m.high, length_) << 1;
+                        if (filterLetters)
+                            inside &= onesEndingAt(held[k] | m.high, length_) << 1;
                     }
                     for (uint64_t e = inside; e; e &= e - 1) {
                         const unsigned i = std::countr_zero(e);
@@ -231,10 +263,8 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                         endToken(carry + std::countr_zero(s), nextTok, b + std::countr_zero(sep));
                         uint64_t inside = s & (onesEndingAt(~s, length_) << 1) & (s << (length_ + 1));
                         if constexpr (Build::kFiltersLetters) {
-                            if (inside && letters_.on() && b + 64 <= avail_) {
-                                const uint64_t held = Build::held(p + b, letters_.byLow()) | m.high;
-                                inside &= onesEndingAt(Build::pext(held, keep), length_) << 1;
-                            }
+                            if (filterLetters)
+                                inside &= onesEndingAt(Build::pext(held[k] | m.high, keep), length_) << 1;
                         }
                         for (uint64_t e = inside; e; e &= e - 1) {
                             const unsigned i = std::countr_zero(e);
