@@ -249,8 +249,8 @@ TEST(ListBoxView, ScrollsOverItsRowsAsQtsOwnListDoes)
     const int page = qts.viewport()->height() / std::max(1, qts.sizeHintForRow(0));
     ASSERT_GT(page, 2);
 
-    // Around a page, and more rows than one step of the layout places.
-    for (int rows : {0, 1, 5, page - 1, page, page + 1, 1000, 2 * ListBoxView::kRowsPerLayoutStep + 1}) {
+    // Around a page, and tens of thousands.
+    for (int rows : {0, 1, 5, page - 1, page, page + 1, 1000, 40001}) {
         QStringList lines;
         for (int i = 0; i < rows; ++i)
             lines << QStringLiteral("word %1").arg(i);
