@@ -400,7 +400,7 @@ QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     if (!placesRowsByHeight() || !model())
         return QListView::moveCursor(cursorAction, modifiers);
 
-    // Disabled rows are passed over, one by one as in Qt's list.
+    // A row up or down passes over disabled rows, one by one as in Qt's list.
     auto availableBackward = [this](int row) {
         while (row >= 0 && !isRowEnabled(row))
             --row;
@@ -439,15 +439,14 @@ QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     }
     if (initial.isEmpty())
         return rowIndex(0);
-    // The row among those in `area`, the current and disabled ones left
-    // out, whose middle is nearest the current row's.
+    // The row in `area` whose middle is nearest the current row's. Qt's list
+    // (6.4) leaves neither the current row nor disabled ones out here: a page
+    // up onto a disabled row does not move the cursor.
     auto nearest = [&](const QRect &area) {
         const auto [first, last] = rowsIn(area);
         QModelIndex closest;
         int shortest = INT_MAX;
         for (int row = first; row <= last; ++row) {
-            if (row == current.row() || !isRowEnabled(row))
-                continue;
             const QRect rect = itemRect(row);
             const QPoint a = initial.center(), b = rect.center();
             int distance;
@@ -490,7 +489,7 @@ QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
         }
         return found;
     case MovePageUp:
-        // A page less one row up, then on up to a row that can take the cursor.
+        // A page less one row up, or to the first row.
         rect.moveTop(rect.top() - viewport()->height() + 2 * rect.height());
         if (rect.top() < rect.height())
             rect.moveTop(rect.height());
