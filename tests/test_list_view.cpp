@@ -3,6 +3,7 @@
 #include "listview.h"
 
 #include <QAbstractListModel>
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHoverEvent>
@@ -502,6 +503,53 @@ TEST_F(AgainstQt, FollowsRowsChangingAsQtDoes)
     }
     for (QListView *view : views())
         view->setModel(&rows_);
+}
+
+// What screen readers are told as the cursor and the selection move: the
+// same events, about the same rows. Only a platform with a screen reader's
+// bus sends them (list_view_a11y.sh runs this there); elsewhere neither list
+// tells anything and there is nothing to compare.
+std::vector<std::tuple<QObject *, int, int>> *heard = nullptr;
+
+TEST_F(AgainstQt, TellsScreenReadersWhatQtTells)
+{
+    if (!qEnvironmentVariableIsSet("QUORVELLA_ACCESSIBILITY_BUS") && !QAccessible::isActive())
+        GTEST_SKIP() << "no accessibility bus";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 10000));
+    std::vector<std::tuple<QObject *, int, int>> events;
+    heard = &events;
+    QAccessible::installUpdateHandler([](QAccessibleEvent *event) {
+        const QAccessible::Event type = event->type();
+        if (type == QAccessible::Focus || type == QAccessible::SelectionAdd || type == QAccessible::SelectionRemove)
+            heard->emplace_back(event->object(), type, event->child());
+    });
+    auto told = [&events](const QListView *view) {
+        std::vector<std::pair<int, int>> out;
+        for (const auto &[object, type, child] : events) {
+            if (object == view)
+                out.emplace_back(type, child);
+        }
+        return out;
+    };
+    setRows(300, {5});
+    for (bool focused : {true, false}) {
+        for (QListView *view : views()) {
+            if (focused)
+                view->setFocus();
+            else
+                window_.setFocus();
+            QCoreApplication::processEvents();
+            for (const KeyCase &k : kKeys)
+                QTest::keyClick(view, k.key, k.modifiers);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 120));
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, QPoint(40, 60));
+        }
+        EXPECT_FALSE(told(qts_).empty());
+        EXPECT_EQ(told(ours_), told(qts_)) << (focused ? "with the focus" : "without the focus");
+        events.clear();
+    }
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 // Five million rows are placed on the next turn of the event loop, not in
