@@ -106,8 +106,8 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
 
     TurnWatch watch;
     search("????????");
-    // The list places its rows between events: wait until its scroll range
-    // reaches the last row.
+    // The list places its rows on a later turn of the events: wait until its
+    // scroll range reaches the last row.
     QListView *view = f->ListBox1;
     const QDeadlineTimer deadline(30000);
     while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())
@@ -130,7 +130,7 @@ TEST_F(ResultsWindow, AnswersWhileManyResultsAreSortedAndPlaced)
     }
 }
 
-// Millions of rows are placed in steps, the window's events handled between.
+// Millions of rows are taken and placed without holding the window.
 TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
 {
     TForm1 *f = start();
@@ -152,7 +152,7 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
     const qint64 longest = watch.longest();
 
     EXPECT_GE(view->verticalScrollBar()->maximum(), static_cast<int>(count) - 100);
-    // Placing all rows in one pass holds the window for a few hundred milliseconds.
+    // Qt's own list, placing every row in one pass, holds the window for a few hundred milliseconds.
     EXPECT_LT(longest, 120) << "ms without handling events";
     // The last row is placed: scrolled to, it shows at the foot of the list.
     view->scrollToBottom();
@@ -232,6 +232,7 @@ TEST(ResultsModel, LineAddedAmongResultsKeepsTheOrder)
 // The window's list works out its scroll range from the row height; Qt's own
 // list, from the position of every row. Both, side by side on the same rows,
 // scroll alike: the same range and page, the same row at the top at the end.
+// (test_list_view.cpp compares them in every other respect.)
 TEST(ListBoxView, ScrollsOverItsRowsAsQtsOwnListDoes)
 {
     QStringListModel model;
@@ -249,8 +250,8 @@ TEST(ListBoxView, ScrollsOverItsRowsAsQtsOwnListDoes)
     const int page = qts.viewport()->height() / std::max(1, qts.sizeHintForRow(0));
     ASSERT_GT(page, 2);
 
-    // Around a page, and more rows than one step of the layout places.
-    for (int rows : {0, 1, 5, page - 1, page, page + 1, 1000, 2 * ListBoxView::kRowsPerLayoutStep + 1}) {
+    // Around a page, and tens of thousands.
+    for (int rows : {0, 1, 5, page - 1, page, page + 1, 1000, 40001}) {
         QStringList lines;
         for (int i = 0; i < rows; ++i)
             lines << QStringLiteral("word %1").arg(i);

@@ -1,15 +1,25 @@
-// The list control of the main window: Qt's list view, with its scroll range
-// worked out from the row height instead of from every row's position.
+// The list control of the main window: Qt's list view, its rows placed by arithmetic on one row height.
 #pragma once
 
 #include <QListView>
+#include <QPersistentModelIndex>
+#include <utility>
 
-// Rows of one height, one column, none hidden, laid out in steps between the
-// window's events. Qt's own list recomputes its per-row scroll range by
-// copying the position of every row each time its geometry is updated (at
-// the end of every layout, at every resize): with millions of rows that alone
-// holds the window for tens of milliseconds. Here the same range comes from
-// the row height and the number of rows laid out so far.
+// Qt's list keeps the position of every row, and works it out on the
+// window's thread whenever the rows change: with millions of rows that is
+// tens of megabytes written, and copied again as the layout ends, while the
+// window waits. Here, as long as the rows are set out as the main window
+// sets them (one column top to bottom, rows of one height, no wrapping,
+// spacing or grid, scrolled by whole rows, no horizontal scroll bar, left to
+// right, nothing dragged), row i lies at i times the row height and is as
+// wide as the list: every geometry is worked out from that, so laying out
+// costs the same for five rows as for five million, and keeps no memory per
+// row. Every answer is the one Qt's own list gives for the same rows:
+// scroll range and steps, row rectangles, hits, key moves, selections,
+// painting, and the events screen readers follow. Under any other settings
+// Qt's own list does the work. Rows are never hidden here (setRowHidden is
+// not virtual, so the arithmetic cannot see hidden rows), and QListView's
+// rectForIndex, which is not virtual either, has no positions to report.
 class ListBoxView : public QListView
 {
     Q_OBJECT
@@ -17,14 +27,61 @@ class ListBoxView : public QListView
 public:
     explicit ListBoxView(QWidget *parent = nullptr);
 
-    // Rows placed per step of the layout, between the window's events.
-    static constexpr int kRowsPerLayoutStep = 20000;
+    QRect visualRect(const QModelIndex &index) const override;
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+    QModelIndex indexAt(const QPoint &point) const override;
+    void doItemsLayout() override;
+    void reset() override;
+    void setRootIndex(const QModelIndex &index) override;
+    void selectAll() override;
+
+    // Whether the rows are placed by arithmetic: the settings above hold.
+    bool placesRowsByHeight() const;
 
 protected:
+    void scrollContentsBy(int dx, int dy) override;
+    void rowsInserted(const QModelIndex &parent, int start, int end) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    bool viewportEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    int horizontalOffset() const override;
+    int verticalOffset() const override;
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command) override;
+    QRegion visualRegionForSelection(const QItemSelection &selection) const override;
     void updateGeometries() override;
+    void selectionChanged(const QItemSelection &selected, const QItemSelection &deselected) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    // The scroll range as Qt's list computes it; false where the shortcut's
-    // conditions do not hold and Qt's own computation is used.
-    bool updateScrollRangeFromRowHeight();
+    // A pending layout is done first, as Qt's list does before it answers.
+    void layOutIfPending() const;
+    // The row height of the last layout.
+    qint64 rowHeight() const;
+    // Row `row`'s rectangle in the contents, as Qt's list keeps it.
+    QRect itemRect(int row) const;
+    // The same, widened as Qt's list shows rows: as wide as the list at least.
+    QRect cellRect(int row) const;
+    QModelIndex rowIndex(int row) const;
+    bool isRowEnabled(int row) const;
+    // The first and last row found in `area` (contents coordinates, made
+    // normal), as Qt's list finds them; first > last when there is none.
+    std::pair<int, int> rowsIn(const QRect &area) const;
+    // The last row found at `point` in the contents, or an invalid index.
+    QModelIndex lastRowAt(const QPoint &point) const;
+    // The rows of `area` as one selection range, as Qt's list selects them.
+    QItemSelection selectionIn(const QRect &area) const;
+    // The child number screen readers are given for `index`.
+    int accessibleChild(const QModelIndex &index) const;
+
+    // Rows placed by the last layout; none until the next one after the
+    // rows change, as with Qt's list.
+    int placedRows_ = 0;
+    // The size the delegate gives the last row, which Qt's list gives every
+    // row when their sizes are uniform.
+    QSize rowSize_;
+    // The row under the mouse, followed as Qt's view follows it (its own is
+    // private), to paint it as hovered.
+    QPersistentModelIndex hover_;
 };

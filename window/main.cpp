@@ -316,7 +316,8 @@ void TForm1::setListLines(quorvella::SortedWords lines)
 {
     // The search may have last let the window handle its events several
     // milliseconds ago; it does so once more before the list takes the rows
-    // and lays out the first of them (the rest follow in steps).
+    // (it places them all on its next turn, at a cost that does not grow
+    // with their number).
     processEvents();
     model_->setResults(std::move(lines));
 }
