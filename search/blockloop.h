@@ -235,13 +235,14 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 } else {
                     const unsigned first = std::countr_zero(sep);
                     endToken(carry + first, nextTok, b + first);
-                    uint64_t inside = sep & (onesEndingAt(~sep, length_) << 1) & (sep << (length_ + 1));
+                    // Words with a byte no match holds are dropped with the same shifts,
+                    // before the unpredictable work of judging them one by one.
+                    uint64_t wordBytes = ~sep;
                     if constexpr (Build::kFiltersLetters) {
-                        // Words with a byte no match holds are dropped here, before the
-                        // unpredictable work of judging them one by one.
                         if (filterLetters)
-                            inside &= onesEndingAt(held[k] | m.high, length_) << 1;
+                            wordBytes &= held[k] | m.high;
                     }
+                    const uint64_t inside = sep & (onesEndingAt(wordBytes, length_) << 1) & (sep << (length_ + 1));
                     for (uint64_t e = inside; e; e &= e - 1) {
                         const unsigned i = std::countr_zero(e);
                         candidate(b + i - length_, b + i);
@@ -261,11 +262,12 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     } else {
                         const uint64_t s = Build::pext(sep, keep);
                         endToken(carry + std::countr_zero(s), nextTok, b + std::countr_zero(sep));
-                        uint64_t inside = s & (onesEndingAt(~s, length_) << 1) & (s << (length_ + 1));
+                        uint64_t wordBytes = ~s;
                         if constexpr (Build::kFiltersLetters) {
                             if (filterLetters)
-                                inside &= onesEndingAt(Build::pext(held[k] | m.high, keep), length_) << 1;
+                                wordBytes &= Build::pext(held[k] | m.high, keep);
                         }
+                        const uint64_t inside = s & (onesEndingAt(wordBytes, length_) << 1) & (s << (length_ + 1));
                         for (uint64_t e = inside; e; e &= e - 1) {
                             const unsigned i = std::countr_zero(e);
                             const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));

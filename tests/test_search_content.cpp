@@ -215,6 +215,10 @@ std::vector<Shape> shapes()
          padTo64("ab \xE2\x84\xAAin x L\xC4\xB0STEN kim, x\xC4\xB0 y\n")
              + padTo64("ab iNK x Silent y lis\tten z listem\n"),
          {"kin", "listen", "xi", "nik", "lis\tten", "ink"}},
+        // The same in an 8-bit list, whose bytes beyond ASCII are characters of their own.
+        {"PatternLettersInWestern",
+         padTo64("ab caf\xE9 x \xC9T\xC9 y\n"),
+         {"caf\xC3\xA9", "\xC3\xA9t\xC3\xA9", "\xC3\xA9\xC3\xA9t"}},
         {"PunctuationRunAtTheBufferEnd", std::string(1048570, ' ') + std::string(5000, '.') + "abc def\n", {"abc"}},
     };
 }
