@@ -12,13 +12,27 @@ namespace {
 
 constexpr size_t kHugePage = size_t(2) << 20;
 
+// Under AddressSanitizer every block comes from its heap, which guards the
+// blocks' edges; mapped blocks would have none.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapOnly = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kHeapOnly = true;
+#else
+constexpr bool kHeapOnly = false;
+#endif
+#else
+constexpr bool kHeapOnly = false;
+#endif
+
 size_t mappedSize(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
 
 } // namespace
 
 void *allocateLarge(size_t bytes)
 {
-    if (bytes < kLargeBlock) {
+    if (kHeapOnly || bytes < kLargeBlock) {
         void *p = std::malloc(bytes ? bytes : 1);
         if (!p)
             throw std::bad_alloc();
@@ -46,7 +60,7 @@ void freeLarge(void *p, size_t bytes)
 {
     if (!p)
         return;
-    if (bytes < kLargeBlock)
+    if (kHeapOnly || bytes < kLargeBlock)
         std::free(p);
     else
         munmap(p, mappedSize(bytes));
