@@ -1,5 +1,4 @@
 // File names as Linux keeps them: bytes, carried through QString without loss.
-// File names as Linux keeps them: bytes, carried through QString without loss.
 #pragma once
 
 #include <QByteArray>
