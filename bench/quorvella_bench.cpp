@@ -7,7 +7,6 @@
 #include "searchfile.h"
 #include "wordlist.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
@@ -15,7 +14,6 @@
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--build") == 0) {
         // The block loop this processor runs, for the benchmark's record.
         const char *names[] = {"portable", "AVX2", "AVX-512"};
