@@ -2,6 +2,7 @@
 #include "collation.h"
 
 #include "text.h"
+#include "throttle.h"
 
 #include <QChar>
 #include <QLocale>
@@ -26,7 +27,6 @@ namespace quorvella {
 
 namespace {
 
-constexpr auto kYieldInterval = std::chrono::milliseconds(10);
 // Fewer words than this are sorted at once on the calling thread: starting
 // threads would cost more than the work.
 constexpr size_t kAsideFrom = 4096;
@@ -353,10 +353,11 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
     if (!yield || words.size() < kAsideFrom) {
         order = sortedOrder(words, collator);
     } else {
-        // The window thread stays with the window while others sort.
+        // The window thread stays with the window while others sort, and
+        // answers as often as while the file is read.
         std::future<LargeVector<uint32_t>> done
             = std::async(std::launch::async, [&] { return sortedOrder(words, collator); });
-        while (done.wait_for(kYieldInterval) != std::future_status::ready)
+        while (done.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
             yield();
         order = done.get();
     }

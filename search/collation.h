@@ -28,7 +28,7 @@ public:
     // Matched words (lowercased, in file order) in the order above, each once.
     // Words equal after Unicode case folding are repeats; of those the earliest
     // stays. The work runs on other threads while `yield`, when given, is called
-    // every 10 ms.
+    // every 5 ms.
     SortedWords sortedUnique(WordBuffer words, const std::function<void()> &yield = {}) const;
 
 private:
