@@ -17,6 +17,7 @@
 #include <QTest>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 using namespace quorvella::test;
 
@@ -79,7 +80,14 @@ class CommandLineWindow : public WindowTest
 TEST_F(CommandLineWindow, DroppedFileWhoseNameIsNotUtf8Opens)
 {
     const std::string dir = files_.path("").toStdString();
-    std::ofstream(dir + "/bad\xff\xfename.txt", std::ios::binary) << "silent\nlisten\nother\n";
+    const std::string name = dir + "/bad\xff\xfename.txt";
+    std::ofstream(name, std::ios::binary) << "silent\nlisten\nother\n";
+    // The temporary folder cannot remove a name that is not UTF-8 itself.
+    struct Unlink
+    {
+        const std::string &name;
+        ~Unlink() { ::unlink(name.c_str()); }
+    } unlinkAtEnd{name};
     TForm1 *f = start();
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
