@@ -9,11 +9,13 @@
 #include <cstring>
 
 // A build is a type that gives the loop:
-//   static Masks classify(const unsigned char *q, bool utf8): one 64-byte block's masks;
+//   Classifier(bool utf8, const uint8_t (&letters)[16]): set up once for a run of blocks, with
+//     Masks classify(const unsigned char *q): one 64-byte block's masks, and
+//     (with kFiltersLetters) uint64_t held(const unsigned char *q): the block's ASCII bytes in the letter table;
 //   Utf8Check: its UTF-8 check, one of the types the scanner holds;
 //   kLineEnds: whether classify always fills in the line ends;
 //   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask);
-//   kFiltersLetters: whether it has held(q, byLow): the block's ASCII bytes in a letter set's table.
+//   kFiltersLetters: whether its classifier has held(q).
 // A build's file includes this header inside its target region and
 // instantiates Scanner::scanBlocksWith and classifyBlockWith for its type, so that the loop, its
 // classification and the scanner's inline parts compile into one function
@@ -53,7 +55,8 @@ inline uint64_t onesEndingAt(uint64_t x, size_t n)
 
 template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool utf8)
 {
-    return Build::classify(q, utf8);
+    const uint8_t noLetters[16] = {};
+    return typename Build::Classifier(utf8, noLetters).classify(q);
 }
 
 // Scans bytes [0, end) of the piece at hand; unless the piece is the
@@ -97,18 +100,16 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     // With a letter set: each block's bytes that a match may hold, looked up
     // with the classification, where the table stays in a register.
     [[maybe_unused]] uint64_t held[kBatch];
-    [[maybe_unused]] alignas(16) uint8_t letterTable[16];
     bool filterLetters = false;
-    if constexpr (Build::kFiltersLetters) {
+    if constexpr (Build::kFiltersLetters)
         filterLetters = letters_.on() && length_ < 63;
-        std::memcpy(letterTable, letters_.byLow(), sizeof letterTable);
-    }
+    const typename Build::Classifier classifier(utf8_, letters_.byLow());
     while (!done && (b < end || (last && b == end))) {
         size_t n = 0;
         while (n < kBatch && end - b >= 64 * (n + 1)) {
             const unsigned char *q = p + b + 64 * n;
             __builtin_prefetch(q + 2048);
-            const Masks m = Build::classify(q, utf8_);
+            const Masks m = classifier.classify(q);
             if (m.nul)
                 break;
             if (utf8_ && !utf8Check.check(q, 64, m.high)) {
@@ -117,7 +118,7 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
             }
             if constexpr (Build::kFiltersLetters) {
                 if (filterLetters)
-                    held[n] = Build::held(q, letterTable);
+                    held[n] = classifier.held(q);
             }
             // Field by field: a copy of the whole may be done in wider moves
             // than the stores that just made it, which stalls.
@@ -142,7 +143,7 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 q = pad;
                 done = true;
             }
-            Masks m = Build::classify(q, utf8_);
+            Masks m = classifier.classify(q);
             if (realLen < 64) {
                 const uint64_t keep = (uint64_t(1) << realLen) - 1;
                 m.ctl &= keep;
@@ -170,7 +171,7 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
             if constexpr (Build::kFiltersLetters) {
                 // Bytes past the content are separators: what they hold does not matter.
                 if (filterLetters)
-                    held[n] = Build::held(q, letterTable);
+                    held[n] = classifier.held(q);
             }
             batch[n++] = m;
         }

@@ -13,13 +13,6 @@ namespace quorvella {
 
 namespace {
 
-// The byte positions of a vector of class bits with any of `classes`.
-inline uint32_t anyOf(__m256i cls, uint8_t classes)
-{
-    const __m256i hit = _mm256_and_si256(cls, _mm256_set1_epi8(static_cast<char>(classes)));
-    return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
-}
-
 // A 16-byte table in both lanes of a 32-byte vector.
 inline __m256i lanes16(const uint8_t (&t)[16])
 {
@@ -85,43 +78,77 @@ struct Avx2Build
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
     static constexpr bool kFiltersLetters = true;
 
-    // The block's ASCII bytes that the letter table holds.
-    static uint64_t held(const unsigned char *q, const uint8_t (&table)[16])
+    // The tables and class bits of the classification, set up once for a
+    // run of blocks and kept in registers: left to itself, the compiler
+    // builds each constant again for every block.
+    class Classifier
     {
-        const __m256i high = lanes16(LetterSet::kBitOfHigh);
-        const __m256i low = lanes16(table);
-        uint64_t m = 0;
-        for (int k = 0; k < 2; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
-            m |= uint64_t(anyOf(_mm256_and_si256(byHigh(high, v), byLow(low, v)), 0xFF)) << (32 * k);
+    public:
+        Classifier(bool utf8, const uint8_t (&letters)[16])
+            : high_(lanes16(nibble::kHigh)), low_(lanes16(nibble::kLow)), nibble_(_mm256_set1_epi8(0x0F)),
+              sep_(_mm256_set1_epi8(nibble::kEndsWord)),
+              notCounted_(_mm256_set1_epi8(static_cast<char>(nibble::notCounted(utf8)))),
+              ctl_(_mm256_set1_epi8(nibble::kControl)), eol_(_mm256_set1_epi8(nibble::kEol)),
+              nul_(_mm256_set1_epi8(static_cast<char>(nibble::kNul))), heldHigh_(lanes16(LetterSet::kBitOfHigh)),
+              heldLow_(lanes16(letters))
+        {
+            asm("" : "+x"(high_), "+x"(low_), "+x"(nibble_), "+x"(sep_), "+x"(notCounted_), "+x"(ctl_), "+x"(eol_),
+                "+x"(nul_), "+x"(heldHigh_), "+x"(heldLow_));
         }
-        return m;
-    }
 
-    // The block in two 32-byte halves, one table look-up per half-byte.
-    static Masks classify(const unsigned char *q, bool utf8)
-    {
-        using namespace nibble;
-        const __m256i high = lanes16(kHigh);
-        const __m256i low = lanes16(kLow);
-        Masks m{0, 0, 0, 0, 0, 0};
-        __m256i cls[2];
-        for (int k = 0; k < 2; ++k) {
-            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
-            cls[k] = _mm256_and_si256(byHigh(high, v), byLow(low, v));
-            const unsigned shift = 32 * k;
-            m.sep |= uint64_t(anyOf(cls[k], kEndsWord)) << shift;
-            m.cnt |= uint64_t(~anyOf(cls[k], notCounted(utf8))) << shift;
-            m.ctl |= uint64_t(anyOf(cls[k], kControl)) << shift;
-            m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v))) << shift;
-            m.eol |= uint64_t(anyOf(cls[k], kEol)) << shift;
+        // The block in two 32-byte halves, one table look-up per half-byte.
+        Masks classify(const unsigned char *q) const
+        {
+            Masks m{0, 0, 0, 0, 0, 0};
+            __m256i cls[2];
+            for (int k = 0; k < 2; ++k) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
+                cls[k] = _mm256_and_si256(byHigh(high_, v), byLow(low_, v));
+                const unsigned shift = 32 * k;
+                m.sep |= uint64_t(anyOf(cls[k], sep_)) << shift;
+                m.cnt |= uint64_t(~anyOf(cls[k], notCounted_)) << shift;
+                m.ctl |= uint64_t(anyOf(cls[k], ctl_)) << shift;
+                m.high |= uint64_t(uint32_t(_mm256_movemask_epi8(v))) << shift;
+                m.eol |= uint64_t(anyOf(cls[k], eol_)) << shift;
+            }
+            if (m.ctl | m.high) [[unlikely]] {
+                for (int k = 0; k < 2; ++k)
+                    m.nul |= uint64_t(anyOf(cls[k], nul_)) << (32 * k);
+            }
+            return m;
         }
-        if (m.ctl | m.high) [[unlikely]] {
-            for (int k = 0; k < 2; ++k)
-                m.nul |= uint64_t(anyOf(cls[k], kNul)) << (32 * k);
+
+        // The block's ASCII bytes that the letter table holds.
+        uint64_t held(const unsigned char *q) const
+        {
+            uint64_t m = 0;
+            for (int k = 0; k < 2; ++k) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(q + 32 * k));
+                const __m256i bits = _mm256_and_si256(byHigh(heldHigh_, v), byLow(heldLow_, v));
+                m |= uint64_t(~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bits, _mm256_setzero_si256()))))
+                    << (32 * k);
+            }
+            return m;
         }
-        return m;
-    }
+
+    private:
+        // The byte positions of a vector of class bits with any of those in `classes`.
+        static uint32_t anyOf(__m256i cls, __m256i classes)
+        {
+            const __m256i hit = _mm256_and_si256(cls, classes);
+            return ~uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(hit, _mm256_setzero_si256())));
+        }
+        __m256i byHigh(__m256i table, __m256i v) const
+        {
+            return _mm256_shuffle_epi8(table, _mm256_and_si256(_mm256_srli_epi16(v, 4), nibble_));
+        }
+        __m256i byLow(__m256i table, __m256i v) const
+        {
+            return _mm256_shuffle_epi8(table, _mm256_and_si256(v, nibble_));
+        }
+
+        __m256i high_, low_, nibble_, sep_, notCounted_, ctl_, eol_, nul_, heldHigh_, heldLow_;
+    };
 };
 
 template <> inline bool Avx2Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)

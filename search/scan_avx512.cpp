@@ -83,30 +83,61 @@ struct Avx512Build
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
     static constexpr bool kFiltersLetters = true;
 
-    // The block's ASCII bytes that the letter table holds.
-    static uint64_t held(const unsigned char *q, const uint8_t (&table)[16])
+    // The tables and class bits of the classification, set up once for a
+    // run of blocks and kept in registers: left to itself, the compiler
+    // builds each constant again for every block, on the same port as the
+    // look-ups.
+    class Classifier
     {
-        const __m512i v = _mm512_loadu_si512(q);
-        const __m512i bits = _mm512_and_si512(byHigh(lanes16(LetterSet::kBitOfHigh), v), byLow(lanes16(table), v));
-        return _mm512_test_epi8_mask(bits, bits);
-    }
+    public:
+        Classifier(bool utf8, const uint8_t (&letters)[16])
+            : high_(lanes16(nibble::kHigh)), low_(lanes16(nibble::kLow)), nibble_(_mm512_set1_epi8(0x0F)),
+              sep_(_mm512_set1_epi8(nibble::kEndsWord)),
+              notCounted_(_mm512_set1_epi8(static_cast<char>(nibble::notCounted(utf8)))),
+              ctl_(_mm512_set1_epi8(nibble::kControl)), eol_(_mm512_set1_epi8(nibble::kEol)),
+              nul_(_mm512_set1_epi8(static_cast<char>(nibble::kNul))), heldHigh_(lanes16(LetterSet::kBitOfHigh)),
+              heldLow_(lanes16(letters))
+        {
+            asm("" : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(eol_),
+                "+v"(nul_), "+v"(heldHigh_), "+v"(heldLow_));
+        }
 
-    // The block in one vector, one table look-up per half-byte.
-    static Masks classify(const unsigned char *q, bool utf8)
-    {
-        using namespace nibble;
-        const __m512i v = _mm512_loadu_si512(q);
-        const __m512i cls = _mm512_and_si512(byHigh(lanes16(kHigh), v), byLow(lanes16(kLow), v));
-        Masks m{0, 0, 0, 0, 0, 0};
-        m.sep = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kEndsWord));
-        m.cnt = ~_mm512_test_epi8_mask(cls, _mm512_set1_epi8(static_cast<char>(notCounted(utf8))));
-        m.ctl = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kControl));
-        m.high = _mm512_movepi8_mask(v);
-        m.eol = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(kEol));
-        if (m.ctl | m.high) [[unlikely]]
-            m.nul = _mm512_test_epi8_mask(cls, _mm512_set1_epi8(static_cast<char>(kNul)));
-        return m;
-    }
+        // The block in one vector, one table look-up per half-byte.
+        Masks classify(const unsigned char *q) const
+        {
+            const __m512i v = _mm512_loadu_si512(q);
+            const __m512i cls = _mm512_and_si512(byHigh(high_, v), byLow(low_, v));
+            Masks m{0, 0, 0, 0, 0, 0};
+            m.sep = _mm512_test_epi8_mask(cls, sep_);
+            m.cnt = ~_mm512_test_epi8_mask(cls, notCounted_);
+            m.ctl = _mm512_test_epi8_mask(cls, ctl_);
+            m.high = _mm512_movepi8_mask(v);
+            m.eol = _mm512_test_epi8_mask(cls, eol_);
+            if (m.ctl | m.high) [[unlikely]]
+                m.nul = _mm512_test_epi8_mask(cls, nul_);
+            return m;
+        }
+
+        // The block's ASCII bytes that the letter table holds.
+        uint64_t held(const unsigned char *q) const
+        {
+            const __m512i v = _mm512_loadu_si512(q);
+            const __m512i bits = _mm512_and_si512(byHigh(heldHigh_, v), byLow(heldLow_, v));
+            return _mm512_test_epi8_mask(bits, bits);
+        }
+
+    private:
+        __m512i byHigh(__m512i table, __m512i v) const
+        {
+            return _mm512_shuffle_epi8(table, _mm512_and_si512(_mm512_srli_epi16(v, 4), nibble_));
+        }
+        __m512i byLow(__m512i table, __m512i v) const
+        {
+            return _mm512_shuffle_epi8(table, _mm512_and_si512(v, nibble_));
+        }
+
+        __m512i high_, low_, nibble_, sep_, notCounted_, ctl_, eol_, nul_, heldHigh_, heldLow_;
+    };
 };
 
 template <> inline bool Avx512Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)

@@ -15,6 +15,16 @@ struct PortableBuild
     static constexpr bool kGathersBits = false;
     static constexpr bool kFiltersLetters = false;
     static Masks classify(const unsigned char *q, bool utf8);
+
+    class Classifier
+    {
+    public:
+        Classifier(bool utf8, const uint8_t (&)[16]) : utf8_(utf8) { }
+        Masks classify(const unsigned char *q) const { return PortableBuild::classify(q, utf8_); }
+
+    private:
+        bool utf8_;
+    };
 };
 
 #if defined(__SSE2__)
