@@ -36,7 +36,9 @@ check grep -q '<screenshot type="default">' "$scratch/root/usr/share/metainfo/$i
 
 # Errors and warnings fail; the information tags left are listed.
 echo "lintian:"
-lintian --allow-root --info --display-level '>=pedantic' "$deb" | tee "$scratch/lintian.txt"
+# Its own temporary files go to the scratch folder: it leaves one behind.
+mkdir "$scratch/tmp"
+TMPDIR="$scratch/tmp" lintian --allow-root --info --display-level '>=pedantic' "$deb" | tee "$scratch/lintian.txt"
 check bash -c "! grep -q '^[EW]:' '$scratch/lintian.txt'"
 
 version=$(dpkg-deb -f "$deb" Version)
