@@ -39,12 +39,11 @@ public:
                 == (static_cast<signed char>(b) > 32 && static_cast<signed char>(b) < 127
                     && !isRemovedPunctuationByPairs(b));
         }));
-        const __m128i len = _mm_load_si128(reinterpret_cast<const __m128i *>(lenMask_));
-        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), len);
-        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(2)), _mm_set1_epi8('.')),
-                                           _mm_cmpeq_epi8(_mm_or_si128(v, _mm_set1_epi8(1)), _mm_set1_epi8(';')));
-        const __m128i plain = _mm_andnot_si128(
-            punct, _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8(32)), _mm_cmplt_epi8(v, _mm_set1_epi8(127))));
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), k_.len);
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, k_.two), k_.dot),
+                                           _mm_cmpeq_epi8(_mm_or_si128(v, k_.one), k_.semicolon));
+        const __m128i plain
+            = _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(v, k_.space), _mm_cmplt_epi8(v, k_.del)));
         const unsigned all = (1u << length_) - 1;
         if ((unsigned(_mm_movemask_epi8(plain)) & all) != all)
             return Verdict::Unsure;
@@ -52,26 +51,24 @@ public:
         case Kind::NoAscii:
             return Verdict::Rejected;
         case Kind::Letters: {
-            const __m128i folded = _mm_or_si128(v, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+            const __m128i folded = _mm_or_si128(v, k_.lenBit5);
             for (size_t k = 0; k < letterCount_; ++k) {
-                const __m128i hit = _mm_cmpeq_epi8(folded, _mm_set1_epi8(static_cast<char>(letters_[k])));
+                const __m128i hit = _mm_cmpeq_epi8(folded, k_.letters[k]);
                 if (!(unsigned(_mm_movemask_epi8(hit)) & all))
                     return Verdict::Rejected;
             }
             return Verdict::Unsure;
         }
         case Kind::Sum: {
-            const __m128i folded = _mm_or_si128(v, _mm_and_si128(len, _mm_set1_epi8(0x20)));
+            const __m128i folded = _mm_or_si128(v, k_.lenBit5);
             const __m128i sums = _mm_sad_epu8(folded, _mm_setzero_si128());
             if (unsigned(_mm_cvtsi128_si32(sums)) + unsigned(_mm_extract_epi16(sums, 4)) != letterSum_)
                 return Verdict::Rejected;
             return Verdict::Unsure;
         }
         case Kind::AnyWord: {
-            const __m128i upper
-                = _mm_and_si128(_mm_cmpgt_epi8(v, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(v, _mm_set1_epi8('Z' + 1)));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered),
-                             _mm_add_epi8(v, _mm_and_si128(upper, _mm_set1_epi8(32))));
+            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, k_.beforeA), _mm_cmplt_epi8(v, k_.afterZ));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), _mm_add_epi8(v, _mm_and_si128(upper, k_.space)));
             return Verdict::Match;
         }
         case Kind::Off:
@@ -91,7 +88,15 @@ private:
     uint32_t letterSum_ = 0;
     unsigned char letters_[8] = {};
     size_t letterCount_ = 0;
-    alignas(16) unsigned char lenMask_[16] = {};
+#if defined(__SSE2__)
+    // Its vectors, made once: built from constants at each word, they cost
+    // the processor's shuffle port more than the judging.
+    struct Vectors
+    {
+        __m128i len, lenBit5, two, dot, one, semicolon, space, del, beforeA, afterZ;
+        __m128i letters[8];
+    } k_{};
+#endif
 };
 
 } // namespace quorvella
