@@ -78,13 +78,13 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     // With line ends in every block's masks: whether the line so far has a character above 32.
     [[maybe_unused]] bool lineReal = realSeen_;
     size_t b = 0;
-    // Decides at the end of each word whether it may be of the pattern's length.
+    // Decides at the end of each word whether its length may lie in the test's range.
     auto endToken = [&](size_t len, size_t tokStart, size_t tokEnd) {
         if (inTok_) [[unlikely]] {
             finishToken(tokEnd);
             return;
         }
-        if ((len == length_) | ((len > length_) & (lastCtlPlus1 > tokStart))) [[unlikely]] {
+        if ((length_ - len <= lengthSpan_) | ((len > length_) & (lastCtlPlus1 > tokStart))) [[unlikely]] {
             if (lastCtlPlus1 > tokStart)
                 controlToken(len, tokStart, tokEnd);
             else
@@ -100,9 +100,11 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     // With a letter set: each block's bytes that a match may hold, looked up
     // with the classification, where the table stays in a register.
     [[maybe_unused]] uint64_t held[kBatch];
+    // Words of one length only, and short: found from the masks with shifts.
+    const bool byWidth = oneLength_ && length_ < 63;
     bool filterLetters = false;
     if constexpr (Build::kFiltersLetters)
-        filterLetters = letters_.on() && length_ < 63;
+        filterLetters = letters_.on() && byWidth;
     const typename Build::Classifier classifier(utf8_, letters_.byLow());
     while (!done && (b < end || (last && b == end))) {
         size_t n = 0;
@@ -227,9 +229,9 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     lastCtlPlus1 = b + (63 - std::countl_zero(m.ctl)) + 1;
             }
             const uint64_t sep = m.sep;
-            if ((m.cnt | sep) == ~uint64_t(0) && !ctlOpen && length_ < 63) {
+            if ((m.cnt | sep) == ~uint64_t(0) && !ctlOpen && byWidth) {
                 // Plain text: every byte separates or counts, so a word's length is
-                // its width, and the words of exactly the pattern's length are found
+                // its width, and the words of exactly the test's length are found
                 // with shifts instead of one by one.
                 if (sep == 0) {
                     carry += 64;
@@ -252,7 +254,7 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     nextTok = b + lastBit + 1;
                     carry = 63 - lastBit;
                 }
-            } else if (gatherBits && !ctlOpen && length_ < 63) {
+            } else if (gatherBits && !ctlOpen && byWidth) {
                 // Punctuation or characters beyond ASCII: the bytes that count or
                 // separate are gathered, so a word's length is a width again, and
                 // the words found are put back in place.

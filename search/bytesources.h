@@ -3,6 +3,7 @@
 #pragma once
 
 #include "match.h"
+#include "wordtest.h"
 #include "matches.h"
 #include "scanoptions.h"
 #include "throttle.h"
@@ -12,11 +13,11 @@ namespace quorvella {
 
 // The matches of a regular file, in file order but for repeats between its
 // halves (the sort drops those).
-WordBuffer scanRegular(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer scanRegular(const WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                        const ScanOptions &options);
 // The matches of a stream. The window gets control while it waits for bytes;
 // when the throttle's stop check says so, the reading ends with SearchCancelled.
-WordBuffer scanStream(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer scanStream(WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                       const ScanOptions &options);
 
 // Reads the whole content and looks at nothing but where it ends, so that a

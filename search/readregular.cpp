@@ -93,14 +93,14 @@ struct Half
 
 } // namespace
 
-WordBuffer scanRegular(const WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer scanRegular(const WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                        const ScanOptions &options)
 {
     const uint64_t size = file.size();
     const Split split = splitPoint(file, size, options.splitMinimum);
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
         if (split.at == 0) {
-            Scanner whole(matcher, throttle, enc, options, Scanner::From::ContentStart, size);
+            Scanner whole(test, throttle, enc, options, Scanner::From::ContentStart, size);
             scanRange(file, {0, UINT64_MAX}, whole);
             if (!whole.invalid())
                 return whole.matches();
@@ -109,14 +109,14 @@ WordBuffer scanRegular(const WordListFile &file, const PatternMatcher &matcher, 
         // Both halves at once, the second on a thread of its own. A NUL in
         // the first half ends the content, so the second half then stops early.
         std::atomic<bool> firstEnded{false};
-        auto second = runAside([&file, &matcher, &options, enc, split, size, &firstEnded] {
+        auto second = runAside([&file, &test, &options, enc, split, size, &firstEnded] {
             YieldThrottle silent({});
-            Scanner scanner(matcher, silent, enc, options, split.from, size - std::min(split.at, size));
+            Scanner scanner(test, silent, enc, options, split.from, size - std::min(split.at, size));
             if (!scanRange(file, {split.at, UINT64_MAX}, scanner, &firstEnded))
                 return Half{};
             return Half{scanner.invalid(), scanner.matches()};
         });
-        Scanner first(matcher, throttle, enc, options, Scanner::From::ContentStart, split.at);
+        Scanner first(test, throttle, enc, options, Scanner::From::ContentStart, split.at);
         try {
             scanRange(file, {0, split.at}, first);
         } catch (...) {

@@ -36,11 +36,11 @@ template <typename Take> void readStream(WordListFile &file, YieldThrottle &thro
 
 } // namespace
 
-WordBuffer scanStream(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer scanStream(WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                       const ScanOptions &options)
 {
     // A stream cannot be read twice: both readings of its bytes run side by side.
-    Scanner utf8(matcher, throttle, Encoding::Utf8, options), western(matcher, throttle, Encoding::Cp1252, options);
+    Scanner utf8(test, throttle, Encoding::Utf8, options), western(test, throttle, Encoding::Cp1252, options);
     readStream(file, throttle, [&](const unsigned char *p, size_t n, bool final) {
         // A NUL ends the content as soon as it comes, whether or not the writer goes on.
         if (const void *nul = std::memchr(p, 0, n)) {

@@ -9,13 +9,13 @@
 
 namespace quorvella {
 
-WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer findMatchesIn(std::string_view content, const WordTest &test, YieldThrottle &throttle,
                          const ScanOptions &options)
 {
-    if (!matcher.canMatch())
+    if (!test.canMatch())
         return {};
     for (Encoding enc : {Encoding::Utf8, Encoding::Cp1252}) {
-        Scanner scanner(matcher, throttle, enc, options, Scanner::From::ContentStart, content.size());
+        Scanner scanner(test, throttle, enc, options, Scanner::From::ContentStart, content.size());
         scanner.push(reinterpret_cast<const unsigned char *>(content.data()), content.size(), true);
         if (!scanner.invalid())
             return scanner.matches();
@@ -23,25 +23,25 @@ WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher
     return {};
 }
 
-WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer findMatches(WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                        const ScanOptions &options)
 {
     if (!file.isRegular()) {
-        if (!matcher.canMatch()) {
+        if (!test.canMatch()) {
             readStreamThrough(file, throttle);
             return {};
         }
-        return scanStream(file, matcher, throttle, options);
+        return scanStream(file, test, throttle, options);
     }
     // A read from a slow disk can take long: files are read on other threads
     // while this one goes on yielding to the window.
-    auto work = runAside([&file, &matcher, options] {
+    auto work = runAside([&file, &test, options] {
         YieldThrottle silent({});
-        if (!matcher.canMatch()) {
+        if (!test.canMatch()) {
             readRegularThrough(file, silent);
             return WordBuffer();
         }
-        return scanRegular(file, matcher, silent, options);
+        return scanRegular(file, test, silent, options);
     });
     while (work.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
         throttle.yieldNow();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "match.h"
+#include "wordtest.h"
 #include "matches.h"
 #include "scanoptions.h"
 #include "text.h"
@@ -26,7 +27,7 @@
 
 namespace quorvella {
 
-// Every word of the file that the matcher accepts, lowercased and in UTF-8, in
+// Every word of the file that the test accepts, lowercased and in UTF-8, in
 // file order; a word that repeats an earlier one exactly is left out (but for
 // repeats between the halves of a large file read by two threads, which the
 // sort drops). Words are read exactly as ExtractWords would give them from the
@@ -36,11 +37,11 @@ namespace quorvella {
 // the window getting control while it waits; when the throttle's stop check
 // says so, the reading ends with SearchCancelled. A pattern no word can match
 // still reads the content to its end.
-WordBuffer findMatches(WordListFile &file, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer findMatches(WordListFile &file, const WordTest &test, YieldThrottle &throttle,
                        const ScanOptions &options = {});
 
 // The same over content already in memory (bytes up to the first NUL, or beyond).
-WordBuffer findMatchesIn(std::string_view content, const PatternMatcher &matcher, YieldThrottle &throttle,
+WordBuffer findMatchesIn(std::string_view content, const WordTest &test, YieldThrottle &throttle,
                          const ScanOptions &options = {});
 
 } // namespace quorvella

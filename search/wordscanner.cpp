@@ -41,11 +41,13 @@ std::variant<PortableUtf8Check, Avx2Utf8Check, Avx512Utf8Check> utf8CheckFor(Sca
 
 } // namespace
 
-Scanner::Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, const ScanOptions &options,
-                 From from, uint64_t expected)
-    : matcher_(matcher), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(matcher.length()),
-      asciiBits_(matcher.asciiLiteralBits()), build_(runnableBuild(options.build)), gatherBits_(options.gatherBits),
-      quick_(matcher), letters_(matcher), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
+Scanner::Scanner(const WordTest &test, YieldThrottle &throttle, Encoding enc, const ScanOptions &options, From from,
+                 uint64_t expected)
+    : test_(test), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(test.maxLength()),
+      lengthSpan_(test.maxLength() - std::min(test.minLength(), test.maxLength())),
+      oneLength_(test.kind() == WordTest::Kind::Anagram), asciiBits_(test.matcher().asciiLiteralBits()),
+      build_(runnableBuild(options.build)), gatherBits_(options.gatherBits), quick_(test.matcher()),
+      letters_(test.matcher()), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
       atStart_(from == From::ContentStart), pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)),
       buf_(new unsigned char[cap_ + 64])
 {
@@ -216,14 +218,14 @@ void Scanner::resolvePending(Ahead a)
 
 bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
 {
-    if (counted(bytes) != length_)
+    if (length_ - counted(bytes) > lengthSpan_)
         return false;
     word_.clear();
     decodeAppend(bytes, enc_, word_);
     std::erase_if(word_, isRemovedPunctuation);
     for (char32_t &c : word_)
         c = lowerChar(c);
-    if (!matcher_.matches(word_))
+    if (!test_.accepts(word_))
         return false;
     key.clear();
     for (char32_t c : word_)
@@ -242,14 +244,14 @@ void Scanner::candidateSlow(size_t tokStart, size_t tokEnd)
     // Most words are plain ASCII: with no punctuation the word is the token itself.
     const unsigned char *t = p_ + tokStart;
     const size_t n = tokEnd - tokStart;
-    bool plain = n == length_;
+    bool plain = length_ - n <= lengthSpan_;
     uint32_t bits = 0;
     for (size_t i = 0; i < n; ++i) {
         plain &= isPlainWordByte(t[i]);
         bits |= uint32_t(1) << (t[i] & 31);
     }
     if (plain) {
-        if ((asciiBits_ & ~bits) == 0 && matcher_.matchesAscii(t, n)) {
+        if ((asciiBits_ & ~bits) == 0 && test_.acceptsAscii(t, n)) {
             char word[kMaxPatternLength];
             for (size_t i = 0; i < n; ++i)
                 word[i] = static_cast<char>(t[i] >= 'A' && t[i] <= 'Z' ? t[i] + 32 : t[i]);
@@ -276,7 +278,7 @@ void Scanner::controlToken(size_t len, size_t tokStart, size_t tokEnd)
     size_t k = 0;
     while (tokEnd - k > tokStart && isControl(p_[tokEnd - k - 1]))
         ++k;
-    if (len != length_ && len - k != length_)
+    if (length_ - len > lengthSpan_ && length_ - (len - k) > lengthSpan_)
         return;
     slowToken(std::string_view(reinterpret_cast<const char *>(p_ + tokStart), tokEnd - tokStart), tokEnd, false);
 }

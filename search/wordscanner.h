@@ -9,6 +9,7 @@
 #include "text.h"
 #include "throttle.h"
 #include "utf8blocks.h"
+#include "wordtest.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,8 +25,9 @@ enum class Ahead { LineEnd, Word, Unknown };
 
 // Reads one encoding's words from bytes that come a piece at a time, through a
 // buffer of its own. Each piece is classified in 64-byte blocks by the block
-// loop of the chosen build (blockloop.h); only a word whose length can equal
-// the pattern's is looked at further. What a piece leaves open (a word, a run
+// loop of the chosen build (blockloop.h); only a word whose length lies in
+// the word test's range is looked at further, and the words the test keeps
+// go to the set of matches, each once. What a piece leaves open (a word, a run
 // of blanks whose line may end or go on) is carried to the next.
 class Scanner
 {
@@ -33,10 +35,10 @@ public:
     // Where the bytes start: at the content's start, where a byte-order mark
     // may stand; at a line start further on; or after a word of a line.
     enum class From { ContentStart, LineStart, MidLine };
-    // The matcher is copied: it keeps scratch space, and each thread needs its
+    // The test is copied: it keeps scratch space, and each thread needs its
     // own. `expected`: how many bytes are known to come, so that a short list
     // gets a buffer of its own size rather than a whole piece's.
-    Scanner(const PatternMatcher &matcher, YieldThrottle &throttle, Encoding enc, const ScanOptions &options,
+    Scanner(const WordTest &test, YieldThrottle &throttle, Encoding enc, const ScanOptions &options,
             From from = From::ContentStart, uint64_t expected = UINT64_MAX);
 
     // Room for the next bytes of the content; commit() says how many were put there.
@@ -77,11 +79,16 @@ private:
     void finishToken(size_t tokEnd);
     size_t counted(std::string_view bytes) const;
 
-    const PatternMatcher matcher_;
+    const WordTest test_;
     YieldThrottle &throttle_;
     const bool utf8_;
     const Encoding enc_;
+    // The lengths of the words looked at: length_ - lengthSpan_ to length_.
     const size_t length_;
+    const size_t lengthSpan_;
+    // Whether the test keeps words of one length only, where the block loop
+    // finds them from the masks with shifts.
+    const bool oneLength_;
     const uint32_t asciiBits_;
     const ScanBuild build_;
     const bool gatherBits_;
@@ -123,7 +130,7 @@ private:
     Text word_;
 };
 
-// A word of the pattern's length, or one that may be once trimmed: judged
+// A word of a length the test looks at, or one that may be once trimmed: judged
 // by the quick filter where it can, the slow way otherwise.
 inline void Scanner::candidate(size_t tokStart, size_t tokEnd)
 {

@@ -1,0 +1,71 @@
+// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or any word.
+#pragma once
+
+#include "match.h"
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace quorvella {
+
+// Given to the scanner as a value. Words come to it lowercased, their
+// removed punctuation gone, exactly as the anagram search sees them; the
+// scanner only looks further at words whose length lies in the test's range.
+class WordTest
+{
+public:
+    enum class Kind { Anagram, Within, Every };
+
+    // The window's search: words made of exactly the pattern's characters.
+    WordTest(PatternMatcher matcher);
+    // Words of `minLength` characters or more made of some of `letters`, each
+    // used at most once, with `blanks` more characters free, each standing for
+    // any one character of code 32 or above. `letters` holds no "?" and no
+    // space; words are as long as letters and blanks together at most (and
+    // never longer than the longest pattern).
+    static WordTest within(const Text &letters, size_t blanks, size_t minLength);
+    // Every word that is not empty, up to the longest pattern's length.
+    static WordTest every();
+
+    Kind kind() const { return kind_; }
+    // The pattern of an anagram test; an empty one, which nothing matches, otherwise.
+    const PatternMatcher &matcher() const { return matcher_; }
+    bool canMatch() const { return minLength_ <= maxLength_ && (kind_ != Kind::Anagram || matcher_.canMatch()); }
+    size_t minLength() const { return minLength_; }
+    size_t maxLength() const { return maxLength_; }
+
+    bool accepts(std::u32string_view word) const
+    {
+        if (kind_ == Kind::Anagram)
+            return matcher_.matches(word);
+        return acceptsOther(word);
+    }
+    // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
+    bool acceptsAscii(const unsigned char *word, size_t n) const
+    {
+        if (kind_ == Kind::Anagram)
+            return matcher_.matchesAscii(word, n);
+        return acceptsAsciiOther(word, n);
+    }
+
+private:
+    WordTest(Kind kind, size_t minLength, size_t maxLength);
+    bool acceptsOther(std::u32string_view word) const;
+    bool acceptsAsciiOther(const unsigned char *word, size_t n) const;
+
+    Kind kind_;
+    PatternMatcher matcher_;
+    size_t minLength_;
+    size_t maxLength_;
+    size_t blanks_ = 0;
+    // How often each letter may be used: codes below 256 in a table, others listed.
+    std::array<uint16_t, 256> lowHave_{};
+    std::vector<std::pair<char32_t, uint16_t>> highHave_;
+    // Scratch copy of lowHave_ for acceptsAscii, restored after every call.
+    mutable std::array<uint16_t, 256> lowLeft_{};
+};
+
+} // namespace quorvella
