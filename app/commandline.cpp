@@ -10,6 +10,13 @@ namespace quorvella {
 namespace {
 
 const QString kFind = QStringLiteral("find");
+const QString kWithin = QStringLiteral("within");
+const QString kPhrases = QStringLiteral("phrases");
+const QString kGroups = QStringLiteral("groups");
+const QString kMinLength = QStringLiteral("min-length");
+const QString kMaxWords = QStringLiteral("max-words");
+const QString kWith = QStringLiteral("with");
+const QString kLimit = QStringLiteral("limit");
 
 // Qt's options, which QGuiApplication, QApplication and the platforms take
 // out of the arguments: named here so that they are not unknown options.
@@ -52,7 +59,7 @@ void setUp(QCommandLineParser &parser)
     parser.setApplicationDescription(
         QStringLiteral("Lists the words of a word list made of exactly the letters of a word,\n"
                        "in any order; a '?' stands for any one character. Without --find,\n"
-                       "opens the window on FILE."));
+                       "--within, --phrases or --groups, opens the window on FILE."));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Show this help and exit.")));
     parser.addOption(QCommandLineOption(QStringList{QStringLiteral("v"), QStringLiteral("version")},
@@ -62,6 +69,31 @@ void setUp(QCommandLineParser &parser)
                                                        "and open no window. Exit status: 0 when a word was found, "
                                                        "1 when none was, 2 on an error."),
                                         QStringLiteral("PATTERN")));
+    parser.addOption(QCommandLineOption(kWithin,
+                                        QStringLiteral("Print the words of FILE made of some of LETTERS, each "
+                                                       "letter used once ('?' is a blank), longest first."),
+                                        QStringLiteral("LETTERS")));
+    parser.addOption(QCommandLineOption(kPhrases,
+                                        QStringLiteral("Print the combinations of words of FILE whose letters "
+                                                       "together are those of PHRASE, one a line: fewer words "
+                                                       "first."),
+                                        QStringLiteral("PHRASE")));
+    parser.addOption(QCommandLineOption(kGroups,
+                                        QStringLiteral("Print every set of two or more words of FILE that are "
+                                                       "anagrams of each other, one set a line.")));
+    parser.addOption(QCommandLineOption(kMinLength,
+                                        QStringLiteral("With --within or --phrases: words of at least N "
+                                                       "characters (default: 2)."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(kMaxWords,
+                                        QStringLiteral("With --phrases: at most N words a phrase (default: 3)."),
+                                        QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(kWith,
+                                        QStringLiteral("With --phrases: only phrases that hold WORD; may be "
+                                                       "given more than once."),
+                                        QStringLiteral("WORD")));
+    parser.addOption(QCommandLineOption(kLimit, QStringLiteral("With --phrases: at most N phrases."),
+                                        QStringLiteral("N")));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The word list (default: dict.txt in the current folder; "
                                                 "'-' is standard input)."),
@@ -80,6 +112,43 @@ QString patternText(const QString &argument)
     for (char b : bytes)
         text += QChar(char16_t(cp1252ToUnicode(static_cast<unsigned char>(b))));
     return text;
+}
+
+QString withoutSpaces(QString text)
+{
+    text.remove(u' ');
+    return text;
+}
+
+// What is wrong with the searches and options asked for together, or an empty text.
+QString wrongCombination(const QCommandLineParser &parser)
+{
+    int searches = 0;
+    for (const QString &name : {kFind, kWithin, kPhrases, kGroups})
+        searches += parser.isSet(name) ? 1 : 0;
+    if (searches > 1)
+        return QStringLiteral("Only one of --find, --within, --phrases and --groups may be given.");
+    const bool within = parser.isSet(kWithin), phrases = parser.isSet(kPhrases);
+    if (parser.isSet(kMinLength) && !within && !phrases)
+        return QStringLiteral("--min-length goes with --within or --phrases.");
+    for (const QString &name : {kMaxWords, kWith, kLimit}) {
+        if (parser.isSet(name) && !phrases)
+            return QStringLiteral("--%1 goes with --phrases.").arg(name);
+    }
+    return {};
+}
+
+// A count given to an option: a positive whole number, or 0 with `error` set.
+quint64 positiveNumber(const QCommandLineParser &parser, const QString &name, QString &error)
+{
+    if (!parser.isSet(name) || !error.isEmpty())
+        return 0;
+    const QString value = parser.values(name).constLast();
+    bool ok = false;
+    const quint64 n = value.toULongLong(&ok);
+    if (!ok || n == 0 || value.startsWith(u'+'))
+        error = QStringLiteral("--%1 takes a positive whole number, not '%2'.").arg(name, shownFileName(value));
+    return ok ? n : 0;
 }
 
 } // namespace
@@ -122,10 +191,39 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return line;
     }
     line.file = files.value(0);
+    if (const QString wrong = wrongCombination(parser); !wrong.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = wrong;
+        return line;
+    }
+    QString error;
+    line.minLength = positiveNumber(parser, kMinLength, error);
+    line.maxWords = positiveNumber(parser, kMaxWords, error);
+    line.limit = positiveNumber(parser, kLimit, error);
+    if (!error.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = error;
+        return line;
+    }
+    // Given more than once, the last one counts.
     if (parser.isSet(kFind)) {
         line.action = CommandLine::Action::Find;
-        // Given more than once, the last one counts.
         line.pattern = patternText(parser.values(kFind).constLast());
+    } else if (parser.isSet(kWithin) || parser.isSet(kPhrases)) {
+        const bool within = parser.isSet(kWithin);
+        line.action = within ? CommandLine::Action::Within : CommandLine::Action::Phrases;
+        line.pattern = withoutSpaces(patternText(parser.values(within ? kWithin : kPhrases).constLast()));
+        if (line.pattern.isEmpty()) {
+            line.action = CommandLine::Action::Error;
+            line.error = within ? QStringLiteral("The letters are empty: no word is made of them.")
+                                : QStringLiteral("The phrase is empty: no words are made of it.");
+            return line;
+        }
+        // A --with of several words names each of them.
+        for (const QString &with : parser.values(kWith))
+            line.with += patternText(with).split(u' ', Qt::SkipEmptyParts);
+    } else if (parser.isSet(kGroups)) {
+        line.action = CommandLine::Action::Groups;
     }
     return line;
 }
@@ -133,7 +231,11 @@ CommandLine parseCommandLine(const QStringList &arguments)
 QString usageText()
 {
     return QStringLiteral("Usage: quorvella [options] [FILE]\n"
-                          "       quorvella --find PATTERN [FILE]\n");
+                          "       quorvella --find PATTERN [FILE]\n"
+                          "       quorvella --within LETTERS [--min-length N] [FILE]\n"
+                          "       quorvella --phrases PHRASE [--max-words N] [--min-length N] [--with WORD]...\n"
+                          "                 [--limit N] [FILE]\n"
+                          "       quorvella --groups [FILE]\n");
 }
 
 QString helpText()

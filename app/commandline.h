@@ -8,13 +8,19 @@ namespace quorvella {
 
 struct CommandLine
 {
-    enum class Action { Window, Find, Help, Version, Error };
+    enum class Action { Window, Find, Within, Phrases, Groups, Help, Version, Error };
     Action action = Action::Window;
     // The word list named, as fileNameFromBytes carries it; empty when none
     // was given. "-" is standard input.
     QString file;
-    // --find's pattern, decoded as the word lists are.
+    // --find's pattern, decoded as the word lists are; also --within's
+    // letters and --phrases' phrase, their spaces taken out.
     QString pattern;
+    // --min-length, --max-words and --limit (0: none given); --with's words.
+    quint64 minLength = 0;
+    quint64 maxWords = 0;
+    quint64 limit = 0;
+    QStringList with;
     // What is wrong with the command line, in one line (Action::Error).
     QString error;
 };

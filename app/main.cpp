@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
+#include "wordsearches.h"
 #include "window/main.h"
 #include "window/texts.h"
 
@@ -67,6 +68,11 @@ int main(int argc, char **argv)
         // A closed pipe shows as a failed write, which ends the output quietly.
         std::signal(SIGPIPE, SIG_IGN);
         return quorvella::runFind(line.pattern, quorvella::wordListArgument(line), STDOUT_FILENO, STDERR_FILENO);
+    case Action::Within:
+    case Action::Phrases:
+    case Action::Groups:
+        std::signal(SIGPIPE, SIG_IGN);
+        return quorvella::runWordSearch(line, quorvella::wordListArgument(line), STDOUT_FILENO, STDERR_FILENO);
     case Action::Window:
         break;
     }

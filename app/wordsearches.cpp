@@ -1,0 +1,192 @@
+// The terminal's searches beyond one word: words within letters, phrase anagrams and anagram sets.
+#include "wordsearches.h"
+
+#include "collation.h"
+#include "groups.h"
+#include "phrases.h"
+#include "text.h"
+#include "within.h"
+#include "wordlist.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unistd.h>
+
+namespace quorvella {
+
+namespace {
+
+// The results' way out: lines gathered into large writes. A phrase search
+// also hands on what it has every few milliseconds, so that a reader sees the
+// first lines at once.
+class LineWriter
+{
+public:
+    explicit LineWriter(int fd) : fd_(fd) { block_.reserve(kBlock + 4096); }
+
+    // False once the results cannot go on: the reader left, or a write failed.
+    bool line(std::string_view text)
+    {
+        block_ += text;
+        block_ += '\n';
+        ++lines_;
+        if (block_.size() >= kBlock)
+            return flush();
+        return !failed();
+    }
+    template <typename Words> bool words(const Words &words)
+    {
+        for (size_t i = 0; i < words.size(); ++i) {
+            if (i > 0)
+                block_ += ' ';
+            block_ += words[i];
+        }
+        return line({});
+    }
+    // Writes what is gathered when a while has passed since the last write.
+    bool flushIfDue()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (block_.empty() || now - last_ < kDue)
+            return !failed();
+        return flush();
+    }
+    bool flush()
+    {
+        last_ = std::chrono::steady_clock::now();
+        std::string_view bytes = block_;
+        while (!bytes.empty() && error_ == 0) {
+            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+            if (n < 0) {
+                if (errno != EINTR)
+                    error_ = errno;
+                continue;
+            }
+            bytes.remove_prefix(static_cast<size_t>(n));
+        }
+        block_.clear();
+        return !failed();
+    }
+    bool failed() const { return error_ != 0; }
+    // The reader has had enough (| head -1): not an error.
+    bool readerLeft() const { return error_ == EPIPE; }
+    int error() const { return error_; }
+    uint64_t lines() const { return lines_; }
+
+private:
+    static constexpr size_t kBlock = size_t(1) << 16;
+    static constexpr std::chrono::milliseconds kDue{20};
+    int fd_;
+    std::string block_;
+    int error_ = 0;
+    uint64_t lines_ = 0;
+    // The first batch is written as soon as it is complete.
+    std::chrono::steady_clock::time_point last_{};
+};
+
+bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+// As the window's error box shows it: closed with one period.
+void report(int err, QString text)
+{
+    if (!text.isEmpty() && text.back().unicode() > u'.')
+        text += u'.';
+    writeAll(err, (QStringLiteral("quorvella: ") + text + u'\n').toStdString());
+}
+
+Text lowered(const QString &s) { return lowercase(toText(s)); }
+
+void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+{
+    const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2}, collator);
+    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
+    }
+}
+
+void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
+{
+    const AnagramGroups sets(file, collator);
+    for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) {
+    }
+}
+
+void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+{
+    PhraseQuery query;
+    query.phrase = lowered(line.pattern);
+    query.maxWords = line.maxWords ? line.maxWords : 3;
+    query.minLength = line.minLength ? line.minLength : 2;
+    for (const QString &w : line.with)
+        query.with.push_back(lowered(w));
+    PhraseFinder finder(file, query, collator);
+    const uint64_t limit = line.limit ? line.limit : UINT64_MAX;
+    finder.run([&](const std::vector<std::string_view> &words) {
+        return out.words(words) && out.lines() < limit && out.flushIfDue();
+    });
+}
+
+} // namespace
+
+FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int out, int err)
+{
+    if (line.action == CommandLine::Action::Phrases) {
+        PhraseQuery query;
+        query.phrase = lowered(line.pattern);
+        for (const QString &w : line.with)
+            query.with.push_back(lowered(w));
+        if (const auto misfit = withWordNotFitting(query)) {
+            report(err, QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
+                            .arg(line.with[static_cast<qsizetype>(*misfit)]));
+            return kNoneFound;
+        }
+    }
+    LineWriter writer(out);
+    try {
+        const TextCollator collator;
+        WordListFile file(fileName);
+        switch (line.action) {
+        case CommandLine::Action::Within:
+            within(line, file, collator, writer);
+            break;
+        case CommandLine::Action::Phrases:
+            phrases(line, file, collator, writer);
+            break;
+        case CommandLine::Action::Groups:
+            groups(file, collator, writer);
+            break;
+        default:
+            break;
+        }
+    } catch (const SearchError &e) {
+        writer.flush();
+        report(err, e.text());
+        return kFindFailed;
+    } catch (const std::bad_alloc &) {
+        writer.flush();
+        report(err, QStringLiteral("Out of memory"));
+        return kFindFailed;
+    }
+    writer.flush();
+    if (writer.failed() && !writer.readerLeft()) {
+        report(err, QStringLiteral("Cannot write the results. %1").arg(QString::fromLocal8Bit(std::strerror(writer.error()))));
+        return kFindFailed;
+    }
+    return writer.lines() > 0 ? kFound : kNoneFound;
+}
+
+} // namespace quorvella
