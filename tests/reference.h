@@ -28,4 +28,27 @@ TextList contentWords(std::string_view content);
 // points) that ignores a word equal to an earlier one after case folding.
 QStringList search(std::string_view content, const QString &typedWord);
 
+// Every different word of the content (of 1 to 255 characters) in the
+// results' order, each once as the window lists its matches.
+QStringList allWords(std::string_view content);
+
+// Whether `word` is made of some of `letters` (each used once), the "?" in
+// them standing for any one character of code 32 or above: each character
+// looked for among the letters left, else given a blank.
+bool madeOf(const Text &word, const Text &letters);
+
+// --within: words of `minLength` characters or more made of some of the
+// letters, longest first, then in the results' order.
+QStringList within(std::string_view content, const QString &letters, size_t minLength);
+
+// --groups: every set of two or more words that are permutations of each
+// other, found by comparing every word with every other.
+QStringList groups(std::string_view content);
+
+// --phrases: every combination of up to `maxWords` words, --with words
+// included, tried one by one; words sorted within a phrase, phrases sorted
+// word by word within a word count.
+QStringList phrases(std::string_view content, const QString &phrase, size_t maxWords, size_t minLength,
+                    const QStringList &with = {});
+
 } // namespace quorvella::reference

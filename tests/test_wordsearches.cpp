@@ -1,0 +1,258 @@
+// Words within letters, anagram groups and phrase anagrams over generated lists, against brute-force references.
+#include "collation.h"
+#include "groups.h"
+#include "phrases.h"
+#include "reference.h"
+#include "testutil.h"
+#include "within.h"
+#include "wordlist.h"
+
+#include <QFile>
+#include <QLocale>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <random>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quorvella;
+using namespace quorvella::test;
+
+namespace {
+
+// Anagrams and their parts, words beyond ASCII, a pair equal once case-folded
+// (final and other sigma), control characters inside words, the removed
+// punctuation, "?" as a character, and the edges of the byte classes.
+const std::vector<std::string> kPieces = [] {
+    std::vector<std::string> pieces = {
+        "listen", "Silent", "ENLIST", "inlets", "tinsel", "in",      "lets",         "nil",
+        "set",    "st",     "ab",     "BA",     "a",      "b",       "caf\xC3\xA9",  "\xC3\xA9" "fac",
+        "\xCF\x82", "\xCF\x83", "t\xC3\xA9\xC3\xA9", "a\tb", "b\ta", "x,y", "yx",   "?",
+        " ",      "  ",     "\t",     ",",      ".",      "\x01",    "a?",           "\xC4\xB0",
+    };
+    pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
+    return pieces;
+}();
+const std::vector<std::string> kLineEnds = {"\n", "\r\n", "\r", "\n\r"};
+
+std::string generate(std::mt19937 &rng, int lines)
+{
+    std::string s;
+    for (int l = 0; l < lines; ++l) {
+        const int pieces = std::uniform_int_distribution<int>(0, 5)(rng);
+        for (int i = 0; i < pieces; ++i) {
+            s += kPieces[rng() % kPieces.size()];
+            if (rng() % 3 == 0)
+                s += ' ';
+        }
+        s += kLineEnds[rng() % kLineEnds.size()];
+    }
+    // Now and then 8-bit text, or a NUL that ends the list early.
+    if (rng() % 6 == 0)
+        s.insert(rng() % (s.size() + 1), 1, rng() % 2 ? '\xE9' : '\0');
+    return s;
+}
+
+// One way of reading a list: a regular file with one build of the block loop
+// and one piece size, or a FIFO written from another thread.
+struct ReadPath
+{
+    std::string name;
+    bool fifo = false;
+    ScanOptions options;
+};
+
+std::vector<ReadPath> readPaths()
+{
+    std::vector<ReadPath> paths;
+    for (const ScanBuild build : scanBuilds()) {
+        paths.push_back({"build " + std::to_string(int(build)), false, ScanOptions{.build = build}});
+        // Small pieces and two halves on two threads.
+        paths.push_back({"build " + std::to_string(int(build)) + " in pieces", false,
+                         ScanOptions{.pieceSize = 64, .build = build, .splitMinimum = 0}});
+    }
+    paths.push_back({"fifo", true, ScanOptions{}});
+    return paths;
+}
+
+// Runs `search` on `content` read along `path`.
+QStringList readAlong(const ReadPath &path, const TempFiles &files, const std::string &content,
+                      const std::function<QStringList(WordListFile &, const ScanOptions &)> &search)
+{
+    if (!path.fifo) {
+        WordListFile file(files.write("list.txt", content));
+        return search(file, path.options);
+    }
+    const QString name = files.path("fifo");
+    QFile::remove(name);
+    EXPECT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
+    ::signal(SIGPIPE, SIG_IGN);
+    auto file = std::make_unique<WordListFile>(name);
+    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    std::thread writer([fd, &content] {
+        std::string_view rest = content;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(fd, rest.data(), rest.size());
+            if (n <= 0)
+                break;
+            rest.remove_prefix(static_cast<size_t>(n));
+        }
+        ::close(fd);
+    });
+    QStringList got;
+    try {
+        got = search(*file, path.options);
+    } catch (...) {
+        file.reset();
+        writer.join();
+        throw;
+    }
+    file.reset();
+    writer.join();
+    return got;
+}
+
+QStringList asList(const WordBuffer &words)
+{
+    QStringList out;
+    for (size_t i = 0; i < words.size(); ++i)
+        out << wordText(words[i]);
+    return out;
+}
+
+// One result a line, readable in a failure's message.
+std::string lines(const QStringList &list) { return list.join(u'\n').toStdString(); }
+
+Text lowered(const QString &s) { return lowercase(toText(s)); }
+
+struct PhraseCase
+{
+    QString phrase;
+    size_t maxWords;
+    size_t minLength;
+    QStringList with;
+};
+
+QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator,
+                      const ScanOptions &options)
+{
+    PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}};
+    std::erase(query.phrase, U' ');
+    for (const QString &w : c.with)
+        query.with.push_back(lowered(w));
+    PhraseFinder finder(file, query, collator, options);
+    QStringList out;
+    finder.run([&](const std::vector<std::string_view> &words) {
+        QStringList line;
+        for (std::string_view w : words)
+            line << wordText(w);
+        out << line.join(u' ');
+        return true;
+    });
+    return out;
+}
+
+class WordSearches : public ::testing::TestWithParam<const char *>
+{
+protected:
+    void SetUp() override { QLocale::setDefault(QLocale(QString::fromLatin1(GetParam()))); }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+};
+
+TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
+{
+    const std::vector<std::pair<QString, size_t>> withinCases = {
+        {"listen", 2}, {"retains?", 2}, {"a?", 1}, {"???", 1}, {QString::fromUtf8("caf\xC3\xA9?"), 3},
+        {"a\tb", 1},   {"ABx,y", 1},
+    };
+    const std::vector<PhraseCase> phraseCases = {
+        {"silent", 3, 1, {}},
+        {"listen inlets", 3, 2, {}},
+        {"ab ba a", 3, 1, {}},
+        {"a?b", 3, 1, {}},
+        {QString::fromUtf8("caf\xC3\xA9 fac\xC3\xA9"), 2, 2, {}},
+        {"??", 2, 1, {}},
+        {"listen st", 3, 2, {"lets"}},
+        {"enlist ab", 3, 1, {"BA", "qq?"}},
+        {"a b a b", 4, 1, {}},
+    };
+    const TextCollator collator;
+    TempFiles files;
+    std::mt19937 rng(22);
+    const std::vector<ReadPath> paths = readPaths();
+    for (int round = 0; round < 40; ++round) {
+        const std::string content = generate(rng, std::uniform_int_distribution<int>(0, 12)(rng));
+        const std::string shown = "content \"" + content + "\"";
+        const QStringList groups = reference::groups(content);
+        std::vector<QStringList> within, phrases;
+        for (const auto &[letters, minLength] : withinCases)
+            within.push_back(reference::within(content, letters, minLength));
+        for (const PhraseCase &c : phraseCases)
+            phrases.push_back(reference::phrases(content, c.phrase, c.maxWords, c.minLength, c.with));
+        for (const ReadPath &path : paths) {
+            for (size_t i = 0; i < withinCases.size(); ++i) {
+                const auto &[letters, minLength] = withinCases[i];
+                const QStringList got = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
+                    return asList(wordsWithin(f, {lowered(letters), minLength}, collator, o));
+                });
+                ASSERT_EQ(lines(got), lines(within[i])) << "--within " << letters.toStdString() << ", " << path.name << ", " << shown;
+            }
+            const QStringList gotGroups = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
+                const AnagramGroups sets(f, collator, o);
+                QStringList out;
+                for (size_t i = 0; i < sets.size(); ++i)
+                    out << asList([&] {
+                        WordBuffer b;
+                        for (std::string_view w : sets.group(i))
+                            b.push_back(w);
+                        return b;
+                    }()).join(u' ');
+                return out;
+            });
+            ASSERT_EQ(lines(gotGroups), lines(groups)) << "--groups, " << path.name << ", " << shown;
+            for (size_t i = 0; i < phraseCases.size(); ++i) {
+                const QStringList got = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
+                    return phrasesOf(f, phraseCases[i], collator, o);
+                });
+                ASSERT_EQ(lines(got), lines(phrases[i])) << "--phrases " << phraseCases[i].phrase.toStdString() << ", "
+                                           << path.name << ", " << shown;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// The phrases come in batches: a reader that stops after the first gets no more.
+TEST(Phrases, StopWhenTheReaderHasEnough)
+{
+    TempFiles files;
+    std::string content;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            content += std::string{a, b} + "\n";
+    WordListFile file(files.write("list.txt", content));
+    const TextCollator collator;
+    PhraseFinder finder(file, PhraseQuery{U"abcdefgh", 4, 2, {}}, collator);
+    size_t seen = 0;
+    finder.run([&](const std::vector<std::string_view> &words) {
+        EXPECT_EQ(words.size(), 4u);
+        return ++seen < 3;
+    });
+    EXPECT_EQ(seen, 3u);
+}
+
+TEST(Phrases, WithWordsThatDoNotFit)
+{
+    EXPECT_EQ(withWordNotFitting({U"listen", 3, 2, {U"list", U"en"}}), std::nullopt);
+    EXPECT_EQ(withWordNotFitting({U"listen", 3, 2, {U"list", U"ten"}}), std::optional<size_t>(1));
+    // A blank takes any character but a control character.
+    EXPECT_EQ(withWordNotFitting({U"listen?", 3, 2, {U"lists"}}), std::nullopt);
+    EXPECT_EQ(withWordNotFitting({U"listen?", 3, 2, {U"list\t"}}), std::optional<size_t>(0));
+}
+
+} // namespace
