@@ -245,7 +245,13 @@ QString helpText()
     // Qt's first line names "<executable_name>"; the program's own usage lines instead.
     QString text = parser.helpText();
     text.remove(0, text.indexOf(u'\n') + 1);
-    return usageText() + text;
+    return usageText() + text
+        + QStringLiteral("\nExamples:\n"
+                         "  quorvella --find listen words.txt         words of exactly these letters\n"
+                         "  quorvella --within 'retains?' words.txt   words made of some of the tiles, '?' a blank\n"
+                         "  quorvella --phrases 'the morse code' --min-length 3 words.txt\n"
+                         "                                            phrases of up to 3 words of these letters\n"
+                         "  quorvella --groups words.txt              every set of anagrams in the list\n");
 }
 
 QString versionText() { return QStringLiteral("quorvella " QUORVELLA_VERSION "\n"); }

@@ -117,6 +117,14 @@ struct PhraseFinder::Search
     void run(const Take &take);
 
     bool fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const;
+    Key held(const Key &k) const
+    {
+        return Key{(k.lo + belowGuards_.lo) & guards_.lo, (k.hi + belowGuards_.hi) & guards_.hi};
+    }
+    bool reachable(size_t words, size_t length) const
+    {
+        return words < reachable_.size() && length < reachable_[words].size() && reachable_[words][length];
+    }
     Key keyOf(const Text &word, bool &inAlphabet) const;
     // The first key index whose length is at most `len`.
     size_t firstAtMost(size_t len) const { return len >= byLength_.size() ? 0 : byLength_[len]; }
@@ -140,6 +148,11 @@ struct PhraseFinder::Search
     std::vector<std::vector<uint32_t>> keyWords_;
     std::unordered_map<Key, uint32_t, KeyHash> keyIndex_;
     std::vector<uint32_t> byLength_;
+    // reachable_[d][n]: whether d words of the lengths the keys have can make n characters.
+    std::vector<std::vector<bool>> reachable_;
+    // Per field, all the bits below its guard: a key plus these, kept to the
+    // guards, shows which characters the key holds.
+    Key belowGuards_;
     // Per usable word (rank): its key, or UINT32_MAX.
     std::vector<uint32_t> keyOfWord_;
     std::vector<uint32_t> usable_;
@@ -187,6 +200,7 @@ PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const Tex
         const Field f{c, word, used, width};
         const uint64_t guard = uint64_t(1) << (used + width - 1);
         (word == 0 ? guards_.lo : guards_.hi) |= guard;
+        (word == 0 ? belowGuards_.lo : belowGuards_.hi) |= guard - (uint64_t(1) << used);
         fieldAtGuard_[word * 64 + used + width - 1] = static_cast<int>(fields_.size());
         fields_.push_back(f);
         controlField_.push_back(c < 32);
@@ -247,6 +261,24 @@ PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const Tex
         byLength_[len] = static_cast<uint32_t>(
             std::partition_point(keyLength_.begin(), keyLength_.end(), [len](uint32_t kl) { return kl > len; })
             - keyLength_.begin());
+    }
+
+    // Which totals the key lengths can make, word count by word count: a
+    // search that cannot end on the phrase's length is never begun.
+    const size_t maxWords = std::min(q.maxWords, start_.length + 1);
+    reachable_.assign(maxWords + 1, std::vector<bool>(start_.length + 1, false));
+    reachable_[0][0] = true;
+    std::vector<uint32_t> lengths(keyLength_.begin(), keyLength_.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    for (size_t d = 1; d <= maxWords; ++d) {
+        for (size_t n = 0; n <= start_.length; ++n) {
+            for (uint32_t len : lengths) {
+                if (len <= n && reachable_[d - 1][n - len]) {
+                    reachable_[d][n] = true;
+                    break;
+                }
+            }
+        }
     }
 
     // Each --with word goes before the list words that come after it.
@@ -369,7 +401,7 @@ void PhraseFinder::Search::oneWord()
 void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
-    if (r.length < 2 * minLength)
+    if (r.length < 2 * minLength || !reachable(2, r.length))
         return;
     std::vector<std::pair<uint32_t, uint32_t>> batch;
     std::vector<uint32_t> lastKeys;
@@ -415,7 +447,7 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
         return;
     }
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
-    if (r.length < words * minLength)
+    if (r.length < words * minLength || !reachable(words, r.length))
         return;
     const size_t longest = r.length - (words - 1) * minLength;
     std::vector<uint32_t> next;
@@ -423,17 +455,27 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
     for (size_t i = 0; i < cands.size() && !stopped_; ++i) {
         const uint32_t rank = cands[i];
         const uint32_t k = keyOfWord_[rank];
-        if (keyLength_[k] > longest || !fits(r, keys_[k], keyLength_[k], rest))
+        if (keyLength_[k] > longest || !reachable(words - 1, r.length - keyLength_[k])
+            || !fits(r, keys_[k], keyLength_[k], rest))
             continue;
         next.clear();
         if (words > 3) {
             const size_t nextLongest = rest.length - std::min(rest.length, (words - 2) * minLength);
             Rest unused;
+            Key covered;
             for (size_t j = i; j < cands.size(); ++j) {
                 const uint32_t kj = keyOfWord_[cands[j]];
-                if (keyLength_[kj] <= nextLongest && fits(rest, keys_[kj], keyLength_[kj], unused))
+                if (keyLength_[kj] <= nextLongest && fits(rest, keys_[kj], keyLength_[kj], unused)) {
                     next.push_back(cands[j]);
+                    const Key h = held(keys_[kj]);
+                    covered.lo |= h.lo;
+                    covered.hi |= h.hi;
+                }
             }
+            // Each character left must be in some word that may still come.
+            const Key need = held(rest.key);
+            if ((need.lo & ~covered.lo) || (need.hi & ~covered.hi))
+                continue;
         }
         prefix_.push_back(rank);
         level(words - 1, rest, rank, next);
@@ -454,6 +496,8 @@ void PhraseFinder::Search::run(const Take &take)
     for (size_t words = 1; words + withCount <= query_.maxWords && !stopped_; ++words) {
         if (start_.length < words * std::max<size_t>(query_.minLength, 1))
             break;
+        if (!reachable(words, start_.length))
+            continue;
         if (words == 1)
             oneWord();
         else

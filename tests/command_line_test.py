@@ -19,7 +19,12 @@ os.makedirs(WORK)
 BAD = b"bad\xff\xfename.txt"
 WORDS = b"Silent\nlisten\nTinsel\nenlist\nLISTEN\nother\n"
 FOUND = b"enlist\nlisten\nsilent\ntinsel\n"
-USAGE = "Usage: quorvella [options] [FILE]\n       quorvella --find PATTERN [FILE]\n"
+USAGE = ("Usage: quorvella [options] [FILE]\n"
+         "       quorvella --find PATTERN [FILE]\n"
+         "       quorvella --within LETTERS [--min-length N] [FILE]\n"
+         "       quorvella --phrases PHRASE [--max-words N] [--min-length N] [--with WORD]...\n"
+         "                 [--limit N] [FILE]\n"
+         "       quorvella --groups [FILE]\n")
 TRY = "Try 'quorvella --help' for more information.\n"
 
 
@@ -34,6 +39,10 @@ fixture(BAD, WORDS)
 fixture(b"-dash.txt", b"ab-\n-ab\nb-a\n")
 fixture(b"bom.txt", "k\ufeff\nk\n\ufeffk\n".encode())
 fixture(b"big.txt", b"listen\nsilent\n" * 200000)
+fixture(b"parts.txt", b"is\nlet\nnet\nsilt\nen\nList\ntin\nels\nstilen\nt\n")
+# Every word of two letters: a phrase of many words has billions of answers.
+fixture(b"pairs.txt", "".join(a + b + "\n" for a in "abcdefghijklmnopqrstuvwxyz"
+                               for b in "abcdefghijklmnopqrstuvwxyz").encode())
 os.mkdir(os.path.join(WORK, "folder"))
 os.mkfifo(os.path.join(WORK, "fifo"))
 
@@ -54,7 +63,8 @@ def cannot_open(name, reason):
 
 # (arguments, standard input, exit status, standard output, standard error)
 # An expected output given as a compiled pattern is matched from its start.
-HELP = re.compile(re.escape(USAGE) + r"(.|\n)*--find <PATTERN>(.|\n)*FILE")
+HELP = re.compile(re.escape(USAGE) + r"(.|\n)*--find <PATTERN>(.|\n)*--within <LETTERS>(.|\n)*--phrases <PHRASE>"
+                  r"(.|\n)*--groups(.|\n)*FILE(.|\n)*Examples:(.|\n)*--within(.|\n)*--phrases(.|\n)*--groups")
 VERSION = "quorvella 1.0.0.0\n"
 CASES = [
     (["--help"], None, 0, HELP, ""),
@@ -86,6 +96,43 @@ CASES = [
     ([b"--find", b"listen", b"gone\xff.txt"], None, 2, "", cannot_open("gone\\xFF.txt", "No such file or directory")),
     (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
     ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
+    # Words within letters: longest first, then in order; spaces left out; '?' a blank.
+    (["--within", "listen", "parts.txt"], None, 0, b"stilen\nlist\nsilt\nels\nlet\nnet\ntin\nen\nis\n", ""),
+    (["--within", "l i s t", "--min-length", "3", "parts.txt"], None, 0, b"list\nsilt\n", ""),
+    (["--within", "o????", "words.txt"], None, 0, b"other\n", ""),
+    (["--within", "zz?", "words.txt"], None, 1, "", ""),
+    (["--within", "listen", "-"], WORDS, 0, FOUND, ""),
+    (["--within", "listen", "missing.txt"], None, 2, "", cannot_open("missing.txt", "No such file or directory")),
+    # Phrases: fewer words first, then in order word by word.
+    (["--phrases", "listen", "parts.txt"], None, 0, b"stilen\nels tin\nen list\nen silt\n", ""),
+    (["--phrases", "list ent", "--min-length", "1", "parts.txt"], None, 0,
+     b"list net\nnet silt\nstilen t\nels t tin\nen list t\nen silt t\n", ""),
+    (["--phrases", "listen", "--max-words", "1", "words.txt"], None, 0, FOUND, ""),
+    (["--phrases", "listen", "--with", "EN", "parts.txt"], None, 0, b"en list\nen silt\n", ""),
+    (["--phrases", "listen", "--limit", "2", "parts.txt"], None, 0, b"stilen\nels tin\n", ""),
+    (["--phrases", "lis?en", "--max-words", "1", "-"], WORDS, 0, FOUND, ""),
+    (["--phrases", "listen", "--with", "zz", "parts.txt"], None, 1, "",
+     'quorvella: "zz" does not fit in the phrase: no phrase holds it.\n'),
+    (["--phrases", "qqq", "parts.txt"], None, 1, "", ""),
+    # Anagram sets, each in order, the sets in the order of their first words.
+    (["--groups", "words.txt"], None, 0, b"enlist listen silent tinsel\n", ""),
+    (["--groups"], None, 0, b"pots stop tops\n", ""),
+    (["--groups", "-"], b"b a\nab ba\n", 0, b"ab ba\n", ""),
+    (["--groups", "--", "-dash.txt"], None, 0, b"-ab ab- b-a\n", ""),
+    (["--groups", "fifo"], None, 1, "", ""),
+    # Bad input.
+    (["--within", "", "words.txt"], None, 2, "", error("The letters are empty: no word is made of them.")),
+    (["--within", "  ", "words.txt"], None, 2, "", error("The letters are empty: no word is made of them.")),
+    (["--phrases", "", "words.txt"], None, 2, "", error("The phrase is empty: no words are made of it.")),
+    (["--phrases", "ab", "--max-words", "0"], None, 2, "", error("--max-words takes a positive whole number, not '0'.")),
+    (["--phrases", "ab", "--min-length", "x"], None, 2, "", error("--min-length takes a positive whole number, not 'x'.")),
+    (["--phrases", "ab", "--limit", "-3"], None, 2, "", error("--limit takes a positive whole number, not '-3'.")),
+    (["--within", "ab", "--min-length", "2.5"], None, 2, "", error("--min-length takes a positive whole number, not '2.5'.")),
+    (["--find", "x", "--within", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
+    (["--groups", "--phrases", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
+    (["--with", "a", "words.txt"], None, 2, "", error("--with goes with --phrases.")),
+    (["--within", "ab", "--limit", "2"], None, 2, "", error("--limit goes with --phrases.")),
+    (["--groups", "--min-length", "2"], None, 2, "", error("--min-length goes with --within or --phrases.")),
 ]
 if os.geteuid() != 0:
     fixture(b"locked.txt", WORDS)
@@ -127,6 +174,16 @@ status = reader.wait(timeout=60)
 check("--find | head -1", "first line", first, b"listen\n")
 check("--find | head -1", "exit status", str(status).encode(), "0")
 check("--find | head -1", "standard error", err, "")
+# A phrase with billions of answers: the first comes at once, and a closed pipe ends the search.
+reader = subprocess.Popen([APP, "--phrases", "abcdefghijklmnopqrst", "--max-words", "10", "pairs.txt"], cwd=WORK,
+                          env=no_display_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+first = reader.stdout.readline()
+reader.stdout.close()
+err = reader.stderr.read()
+status = reader.wait(timeout=60)
+check("--phrases | head -1", "first line", first, b"ab cd ef gh ij kl mn op qr st\n")
+check("--phrases | head -1", "exit status", str(status).encode(), "0")
+check("--phrases | head -1", "standard error", err, "")
 # A full disk is an error.
 with open("/dev/full", "wb") as full:
     done = subprocess.run([APP, "--find", "listen", "words.txt"], cwd=WORK, env=no_display_env(),
