@@ -36,6 +36,17 @@ inline uint64_t fillDown(uint64_t seeds, uint64_t through)
     return seeds;
 }
 
+// The bits of `seeds` and, going up from each, the bits of `through` that
+// follow on from it without a gap: a carry that runs from the bottom up.
+inline uint64_t fillUp(uint64_t seeds, uint64_t through)
+{
+    for (unsigned shift = 1; shift < 64; shift <<= 1) {
+        seeds |= (seeds << shift) & through;
+        through &= through << shift;
+    }
+    return seeds;
+}
+
 // Bits i of x with bits i-n+1..i all set (bits below the block count as clear).
 inline uint64_t onesEndingAt(uint64_t x, size_t n)
 {
@@ -64,6 +75,7 @@ template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool u
 template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
 {
     using blockloop::fillDown;
+    using blockloop::fillUp;
     using blockloop::onesEndingAt;
     const unsigned char *p = p_;
     const bool last = final_;
@@ -102,9 +114,13 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     [[maybe_unused]] uint64_t held[kBatch];
     // Words of one length only, and short: found from the masks with shifts.
     const bool byWidth = oneLength_ && length_ < 63;
+    // Words of a range of lengths: in plain text found from the masks too,
+    // but one by one, as the range's ends are not one width.
+    const bool byRange = !oneLength_;
+    const size_t shortest = length_ - lengthSpan_;
     bool filterLetters = false;
     if constexpr (Build::kFiltersLetters)
-        filterLetters = letters_.on() && byWidth;
+        filterLetters = letters_.on() && (byWidth || byRange);
     const typename Build::Classifier classifier(utf8_, letters_.byLow());
     while (!done && (b < end || (last && b == end))) {
         size_t n = 0;
@@ -281,6 +297,32 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                         nextTok = b + (63 - std::countl_zero(sep)) + 1;
                         carry = std::popcount(keep) - 1 - (63 - std::countl_zero(s));
                     }
+                }
+            } else if (byRange && (m.cnt | sep) == ~uint64_t(0) && !ctlOpen) {
+                // Plain text again, for a range of lengths: the words wholly in
+                // the block whose widths lie in the range (and, with a letter
+                // set, that hold no byte outside it) are judged one by one.
+                if (sep == 0) {
+                    carry += 64;
+                } else {
+                    const unsigned first = std::countr_zero(sep);
+                    endToken(carry + first, nextTok, b + first);
+                    const uint64_t wordBytes = ~sep;
+                    uint64_t ends = sep & (sep - 1) & (onesEndingAt(wordBytes, shortest) << 1);
+                    if (length_ < 63)
+                        ends &= ~(onesEndingAt(wordBytes, length_ + 1) << 1);
+                    if constexpr (Build::kFiltersLetters) {
+                        if (filterLetters)
+                            ends &= ~(fillUp(wordBytes & ~(held[k] | m.high), wordBytes) << 1);
+                    }
+                    for (uint64_t e = ends; e; e &= e - 1) {
+                        const unsigned i = std::countr_zero(e);
+                        const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
+                        candidate(b + before + 1, b + i);
+                    }
+                    const unsigned lastBit = 63 - std::countl_zero(sep);
+                    nextTok = b + lastBit + 1;
+                    carry = 63 - lastBit;
                 }
             } else {
                 // A word's length is the difference of the running counts at the

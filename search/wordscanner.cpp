@@ -47,7 +47,7 @@ Scanner::Scanner(const WordTest &test, YieldThrottle &throttle, Encoding enc, co
       lengthSpan_(test.maxLength() - std::min(test.minLength(), test.maxLength())),
       oneLength_(test.kind() == WordTest::Kind::Anagram), asciiBits_(test.matcher().asciiLiteralBits()),
       build_(runnableBuild(options.build)), gatherBits_(options.gatherBits), quick_(test.matcher()),
-      letters_(test.matcher()), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
+      letters_(test.letters()), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
       atStart_(from == From::ContentStart), pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)),
       buf_(new unsigned char[cap_ + 64])
 {

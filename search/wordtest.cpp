@@ -20,6 +20,8 @@ WordTest WordTest::within(const Text &letters, size_t blanks, size_t minLength)
 {
     WordTest test(Kind::Within, minLength, letters.size() + blanks);
     test.blanks_ = blanks;
+    if (blanks == 0)
+        test.letters_ = PatternMatcher(letters);
     for (char32_t c : letters) {
         if (c < 256) {
             ++test.lowHave_[c];

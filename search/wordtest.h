@@ -33,6 +33,10 @@ public:
     Kind kind() const { return kind_; }
     // The pattern of an anagram test; an empty one, which nothing matches, otherwise.
     const PatternMatcher &matcher() const { return matcher_; }
+    // The characters a kept word may hold, as a pattern without "?": the
+    // anagram's pattern, or the letters of a test within letters without
+    // blanks; an empty pattern when a word may hold any character.
+    const PatternMatcher &letters() const { return kind_ == Kind::Anagram ? matcher_ : letters_; }
     bool canMatch() const { return minLength_ <= maxLength_ && (kind_ != Kind::Anagram || matcher_.canMatch()); }
     size_t minLength() const { return minLength_; }
     size_t maxLength() const { return maxLength_; }
@@ -58,6 +62,7 @@ private:
 
     Kind kind_;
     PatternMatcher matcher_;
+    PatternMatcher letters_{Text()};
     size_t minLength_;
     size_t maxLength_;
     size_t blanks_ = 0;

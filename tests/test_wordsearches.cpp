@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QLocale>
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -37,20 +38,31 @@ const std::vector<std::string> kPieces = [] {
 }();
 const std::vector<std::string> kLineEnds = {"\n", "\r\n", "\r", "\n\r"};
 
-std::string generate(std::mt19937 &rng, int lines)
+// The pieces of printable ASCII alone, for lists whose blocks are plain text.
+const std::vector<std::string> kPlainPieces = [] {
+    std::vector<std::string> pieces;
+    for (const std::string &p : kPieces) {
+        if (std::all_of(p.begin(), p.end(), [](char c) { return c >= ' ' && c < 127 && c != ',' && c != '.'; }))
+            pieces.push_back(p);
+    }
+    return pieces;
+}();
+
+std::string generate(std::mt19937 &rng, int lines, bool plain)
 {
+    const std::vector<std::string> &from = plain ? kPlainPieces : kPieces;
     std::string s;
     for (int l = 0; l < lines; ++l) {
         const int pieces = std::uniform_int_distribution<int>(0, 5)(rng);
         for (int i = 0; i < pieces; ++i) {
-            s += kPieces[rng() % kPieces.size()];
+            s += from[rng() % from.size()];
             if (rng() % 3 == 0)
                 s += ' ';
         }
-        s += kLineEnds[rng() % kLineEnds.size()];
+        s += plain ? "\n" : kLineEnds[rng() % kLineEnds.size()];
     }
     // Now and then 8-bit text, or a NUL that ends the list early.
-    if (rng() % 6 == 0)
+    if (!plain && rng() % 6 == 0)
         s.insert(rng() % (s.size() + 1), 1, rng() % 2 ? '\xE9' : '\0');
     return s;
 }
@@ -184,7 +196,9 @@ TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
     std::mt19937 rng(22);
     const std::vector<ReadPath> paths = readPaths();
     for (int round = 0; round < 40; ++round) {
-        const std::string content = generate(rng, std::uniform_int_distribution<int>(0, 12)(rng));
+        // Every other list plain text, up to a few blocks long.
+        const bool plain = round % 2 == 1;
+        const std::string content = generate(rng, std::uniform_int_distribution<int>(0, plain ? 30 : 12)(rng), plain);
         const std::string shown = "content \"" + content + "\"";
         const QStringList groups = reference::groups(content);
         std::vector<QStringList> within, phrases;
