@@ -312,8 +312,13 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     if (length_ < 63)
                         ends &= ~(onesEndingAt(wordBytes, length_ + 1) << 1);
                     if constexpr (Build::kFiltersLetters) {
-                        if (filterLetters)
-                            ends &= ~(fillUp(wordBytes & ~(held[k] | m.high), wordBytes) << 1);
+                        if (filterLetters) {
+                            // Bytes outside the set; with a blank, those after another in the same word.
+                            uint64_t outside = wordBytes & ~(held[k] | m.high);
+                            if (oneOutside_)
+                                outside &= fillUp(outside, wordBytes) << 1;
+                            ends &= ~(fillUp(outside, wordBytes) << 1);
+                        }
                     }
                     for (uint64_t e = ends; e; e &= e - 1) {
                         const unsigned i = std::countr_zero(e);

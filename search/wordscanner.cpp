@@ -45,7 +45,7 @@ Scanner::Scanner(const WordTest &test, YieldThrottle &throttle, Encoding enc, co
                  uint64_t expected)
     : test_(test), throttle_(throttle), utf8_(enc == Encoding::Utf8), enc_(enc), length_(test.maxLength()),
       lengthSpan_(test.maxLength() - std::min(test.minLength(), test.maxLength())),
-      oneLength_(test.kind() == WordTest::Kind::Anagram), asciiBits_(test.matcher().asciiLiteralBits()),
+      oneLength_(test.kind() == WordTest::Kind::Anagram), oneOutside_(test.blanks() == 1), asciiBits_(test.matcher().asciiLiteralBits()),
       build_(runnableBuild(options.build)), gatherBits_(options.gatherBits), quick_(test.matcher()),
       letters_(test.letters()), found_(throttle), utf8Check_(utf8CheckFor(build_)), realSeen_(from == From::MidLine),
       atStart_(from == From::ContentStart), pendB_(throttle), cap_(bufferSize(expected, options.pieceSize)),

@@ -89,6 +89,8 @@ private:
     // Whether the test keeps words of one length only, where the block loop
     // finds them from the masks with shifts.
     const bool oneLength_;
+    // Whether a word of the range may hold one byte outside the letter set (a blank).
+    const bool oneOutside_;
     const uint32_t asciiBits_;
     const ScanBuild build_;
     const bool gatherBits_;

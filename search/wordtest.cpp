@@ -20,7 +20,7 @@ WordTest WordTest::within(const Text &letters, size_t blanks, size_t minLength)
 {
     WordTest test(Kind::Within, minLength, letters.size() + blanks);
     test.blanks_ = blanks;
-    if (blanks == 0)
+    if (blanks <= 1)
         test.letters_ = PatternMatcher(letters);
     for (char32_t c : letters) {
         if (c < 256) {

@@ -33,10 +33,13 @@ public:
     Kind kind() const { return kind_; }
     // The pattern of an anagram test; an empty one, which nothing matches, otherwise.
     const PatternMatcher &matcher() const { return matcher_; }
-    // The characters a kept word may hold, as a pattern without "?": the
-    // anagram's pattern, or the letters of a test within letters without
-    // blanks; an empty pattern when a word may hold any character.
+    // The characters a kept word may hold, but for blanks(), as a pattern
+    // without "?": the anagram's pattern, or the letters of a test within
+    // letters with at most one blank; an empty pattern when a word may hold
+    // any character.
     const PatternMatcher &letters() const { return kind_ == Kind::Anagram ? matcher_ : letters_; }
+    // How many characters of a kept word may be other than letters().
+    size_t blanks() const { return blanks_; }
     bool canMatch() const { return minLength_ <= maxLength_ && (kind_ != Kind::Anagram || matcher_.canMatch()); }
     size_t minLength() const { return minLength_; }
     size_t maxLength() const { return maxLength_; }
