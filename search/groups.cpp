@@ -6,7 +6,6 @@
 #include "wordtest.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace quorvella {
 
@@ -17,23 +16,67 @@ std::u32string anagramKey(std::string_view utf8)
     return key;
 }
 
+namespace {
+
+// The key as bytes: the characters sorted by code point, in UTF-8. For a word
+// of ASCII, its bytes sorted.
+void appendKey(std::string_view word, std::string &out, Text &scratch)
+{
+    const size_t from = out.size();
+    if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        out += word;
+        std::sort(out.begin() + static_cast<ptrdiff_t>(from), out.end());
+        return;
+    }
+    scratch.clear();
+    decodeAppend(word, Encoding::Utf8, scratch);
+    std::sort(scratch.begin(), scratch.end());
+    for (char32_t c : scratch)
+        appendUtf8(c, out);
+}
+
+} // namespace
+
 AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options)
 {
     YieldThrottle throttle({});
     words_ = collator.sortedUnique(findMatches(file, WordTest::every(), throttle, options));
     // Sets are numbered as their first words come in the collator's order,
-    // which is then the order of the sets.
+    // which is then the order of the sets. The keys sit end to end in one
+    // string and are found again through a table of their places.
     const size_t n = words_.size();
-    std::unordered_map<std::u32string, uint32_t> setOfKey;
-    setOfKey.reserve(n);
+    std::string keys;
+    std::vector<uint64_t> ends;
+    ends.reserve(n + 1);
+    ends.push_back(0);
+    Text scratch;
+    for (size_t i = 0; i < n; ++i) {
+        appendKey(words_[i], keys, scratch);
+        ends.push_back(keys.size());
+    }
+    auto key = [&](size_t i) { return std::string_view(keys).substr(ends[i], ends[i + 1] - ends[i]); };
+    size_t tableSize = 16;
+    while (tableSize < 2 * n)
+        tableSize *= 2;
+    // Per slot: 1 + the first word with the key, or 0.
+    std::vector<uint32_t> table(tableSize, 0);
     std::vector<uint32_t> setOf(n);
     std::vector<uint32_t> sizes;
     for (size_t i = 0; i < n; ++i) {
-        const auto [it, added] = setOfKey.try_emplace(anagramKey(words_[i]), static_cast<uint32_t>(sizes.size()));
-        if (added)
+        const std::string_view k = key(i);
+        size_t at = std::hash<std::string_view>()(k) & (tableSize - 1);
+        for (; table[at] != 0; at = (at + 1) & (tableSize - 1)) {
+            if (key(table[at] - 1) == k)
+                break;
+        }
+        if (table[at] == 0) {
+            table[at] = static_cast<uint32_t>(i + 1);
+            setOf[i] = static_cast<uint32_t>(sizes.size());
             sizes.push_back(0);
-        setOf[i] = it->second;
-        ++sizes[it->second];
+        } else {
+            setOf[i] = setOf[table[at] - 1];
+        }
+        ++sizes[setOf[i]];
     }
     // Only sets of two or more are kept: their places, then their members in order.
     std::vector<uint32_t> place(sizes.size(), UINT32_MAX);
