@@ -48,6 +48,7 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     std::string keys;
     std::vector<uint64_t> ends;
     ends.reserve(n + 1);
+    keys.reserve(n * 12);
     ends.push_back(0);
     Text scratch;
     for (size_t i = 0; i < n; ++i) {
@@ -56,25 +57,28 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     }
     auto key = [&](size_t i) { return std::string_view(keys).substr(ends[i], ends[i + 1] - ends[i]); };
     size_t tableSize = 16;
-    while (tableSize < 2 * n)
+    while (tableSize < n + n / 2)
         tableSize *= 2;
-    // Per slot: 1 + the first word with the key, or 0.
-    std::vector<uint32_t> table(tableSize, 0);
+    // Per slot: more bits of the key's hash above 1 + the first word with the
+    // key, or 0; the hash bits spare most looks at other keys.
+    std::vector<uint64_t> table(tableSize, 0);
     std::vector<uint32_t> setOf(n);
     std::vector<uint32_t> sizes;
     for (size_t i = 0; i < n; ++i) {
         const std::string_view k = key(i);
-        size_t at = std::hash<std::string_view>()(k) & (tableSize - 1);
+        const uint64_t hash = std::hash<std::string_view>()(k);
+        const uint64_t tag = hash & ~uint64_t(UINT32_MAX);
+        size_t at = hash & (tableSize - 1);
         for (; table[at] != 0; at = (at + 1) & (tableSize - 1)) {
-            if (key(table[at] - 1) == k)
+            if ((table[at] & ~uint64_t(UINT32_MAX)) == tag && key((table[at] & UINT32_MAX) - 1) == k)
                 break;
         }
         if (table[at] == 0) {
-            table[at] = static_cast<uint32_t>(i + 1);
+            table[at] = tag | (i + 1);
             setOf[i] = static_cast<uint32_t>(sizes.size());
             sizes.push_back(0);
         } else {
-            setOf[i] = setOf[table[at] - 1];
+            setOf[i] = setOf[(table[at] & UINT32_MAX) - 1];
         }
         ++sizes[setOf[i]];
     }
