@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 scripts/deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvella-bench quorvella-reference-bench quorvella-window-bench >/dev/null
+cmake --build "$build" --target quorvella-bench quorvella-reference-bench quorvella-window-bench quorvella >/dev/null
 
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 mkdir -p "$data"
@@ -83,6 +83,29 @@ row "$tabend" '????????'
 row "$line" listen
 row "$zeros" listen
 RUNS=5 row "$long" listen
+
+echo
+echo "the searches beyond one word, as users run them (the shipped program, whole processes), beside a"
+echo "yardstick command on the same file: medians; peak memory of the search"
+app=$build/app/quorvella
+# One row: the yardstick and the search in one hyperfine run, then the search's peak memory.
+searchrow() {
+  local label=$1 yardstick=$2 search=$3 tref tsearch mem
+  read -r tref tsearch < <(mean "$yardstick" "$search")
+  mem=$(peak sh -c "$search")
+  printf '%-52s %9s %10s %7s %8s\n' "$label" "$tref" "$tsearch" \
+    "$(python3 -c "print('%.2f'%($tsearch/$tref))")" "$(python3 -c "print('%.1f'%($mem/1024))")"
+}
+printf '%-52s %9s %10s %7s %8s\n' "search (yardstick)" "ref ms" "search ms" ratio "peak MB"
+searchrow "--find listen 100mb (wc -l)" "wc -l $big" "$app --find listen $big"
+searchrow "--within retains 100mb (wc -l)" "wc -l $big" "$app --within retains $big"
+searchrow "--within retainsd 100mb (wc -l)" "wc -l $big" "$app --within retainsd $big"
+searchrow "--within 'nastier?' 100mb (wc -l)" "wc -l $big" "$app --within nastier? $big"
+searchrow "--groups insane (LC_ALL=C sort -u)" "env LC_ALL=C sort -u $insane" "$app --groups $insane"
+RUNS=3 searchrow "--groups 100mb (LC_ALL=C sort -u)" "env LC_ALL=C sort -u $big" "$app --groups $big"
+phrase="'astronomer lines' --min-length 3"
+searchrow "--phrases $phrase insane, all" "$app --version" "sh -c \"$app --phrases $phrase $insane >/dev/null\""
+searchrow "--phrases $phrase insane, | head -1" "$app --version" "sh -c \"$app --phrases $phrase $insane | head -1\""
 
 echo
 echo "literal routines (the search as first written: whole file in memory, every line"

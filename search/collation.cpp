@@ -364,6 +364,8 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
     return SortedWords(std::move(words), std::move(order));
 }
 
+LargeVector<uint32_t> firstOfEachFold(const WordBuffer &words) { return withoutRepeats(words); }
+
 QString wordText(std::string_view utf8)
 {
     QStringDecoder decode(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);

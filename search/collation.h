@@ -39,6 +39,10 @@ private:
     std::shared_ptr<const Keys> keys_;
 };
 
+// The places of the words to keep, in order: of words equal once case-folded,
+// the first, as sortedUnique keeps them (exact repeats are left to the sort).
+LargeVector<uint32_t> firstOfEachFold(const WordBuffer &words);
+
 // A found word as text. Unlike QString::fromUtf8 this keeps a U+FEFF that
 // begins the word: it is one of the word's characters, not a byte order mark.
 QString wordText(std::string_view utf8);

@@ -35,16 +35,17 @@ void appendKey(std::string_view word, std::string &out, Text &scratch)
         appendUtf8(c, out);
 }
 
-} // namespace
-
-AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options)
+// The words' sets, numbered as their keys first come: each word's set and each set's size.
+struct Sets
 {
-    YieldThrottle throttle({});
-    words_ = collator.sortedUnique(findMatches(file, WordTest::every(), throttle, options));
-    // Sets are numbered as their first words come in the collator's order,
-    // which is then the order of the sets. The keys sit end to end in one
-    // string and are found again through a table of their places.
-    const size_t n = words_.size();
+    std::vector<uint32_t> setOf;
+    std::vector<uint32_t> sizes;
+};
+
+template <typename Word> Sets numberSets(size_t n, Word word)
+{
+    // The keys sit end to end in one string and are found again through a
+    // table of their places.
     std::string keys;
     std::vector<uint64_t> ends;
     ends.reserve(n + 1);
@@ -52,7 +53,7 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     ends.push_back(0);
     Text scratch;
     for (size_t i = 0; i < n; ++i) {
-        appendKey(words_[i], keys, scratch);
+        appendKey(word(i), keys, scratch);
         ends.push_back(keys.size());
     }
     auto key = [&](size_t i) { return std::string_view(keys).substr(ends[i], ends[i + 1] - ends[i]); };
@@ -62,8 +63,8 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     // Per slot: more bits of the key's hash above 1 + the first word with the
     // key, or 0; the hash bits spare most looks at other keys.
     std::vector<uint64_t> table(tableSize, 0);
-    std::vector<uint32_t> setOf(n);
-    std::vector<uint32_t> sizes;
+    Sets sets;
+    sets.setOf.resize(n);
     for (size_t i = 0; i < n; ++i) {
         const std::string_view k = key(i);
         const uint64_t hash = std::hash<std::string_view>()(k);
@@ -75,13 +76,39 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
         }
         if (table[at] == 0) {
             table[at] = tag | (i + 1);
-            setOf[i] = static_cast<uint32_t>(sizes.size());
-            sizes.push_back(0);
+            sets.setOf[i] = static_cast<uint32_t>(sets.sizes.size());
+            sets.sizes.push_back(0);
         } else {
-            setOf[i] = setOf[(table[at] & UINT32_MAX) - 1];
+            sets.setOf[i] = sets.setOf[(table[at] & UINT32_MAX) - 1];
         }
-        ++sizes[setOf[i]];
+        ++sets.sizes[sets.setOf[i]];
     }
+    return sets;
+}
+
+} // namespace
+
+AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options)
+{
+    YieldThrottle throttle({});
+    // Only the words of sets of two or more are sorted: in most lists a few of them.
+    WordBuffer members;
+    {
+        const WordBuffer all = findMatches(file, WordTest::every(), throttle, options);
+        const LargeVector<uint32_t> kept = firstOfEachFold(all);
+        const Sets first = numberSets(kept.size(), [&](size_t i) { return all[kept[i]]; });
+        for (size_t i = 0; i < kept.size(); ++i) {
+            if (first.sizes[first.setOf[i]] > 1)
+                members.push_back(all[kept[i]]);
+        }
+    }
+    words_ = collator.sortedUnique(std::move(members));
+    // Numbered again in the collator's order, the sets come in the order of
+    // their first words; a word that was only repeated now stands alone.
+    const size_t n = words_.size();
+    const Sets numbered = numberSets(n, [&](size_t i) { return words_[i]; });
+    const std::vector<uint32_t> &setOf = numbered.setOf;
+    const std::vector<uint32_t> &sizes = numbered.sizes;
     // Only sets of two or more are kept: their places, then their members in order.
     std::vector<uint32_t> place(sizes.size(), UINT32_MAX);
     uint32_t total = 0;
