@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 
@@ -46,13 +47,21 @@ public:
         }
         return line({});
     }
-    // Writes what is gathered when a while has passed since the last write.
+    // Writes what is gathered when a while has passed since the last write;
+    // between writes, asks now and then whether the reader is still there,
+    // so that a search whose reader left (| head -1) ends at once.
     bool flushIfDue()
     {
         const auto now = std::chrono::steady_clock::now();
-        if (block_.empty() || now - last_ < kDue)
-            return !failed();
-        return flush();
+        if (!block_.empty() && now - last_ >= kDue)
+            return flush();
+        if (now - lastAsked_ >= kAsk) {
+            lastAsked_ = now;
+            pollfd p{fd_, 0, 0};
+            if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) && error_ == 0)
+                error_ = EPIPE;
+        }
+        return !failed();
     }
     bool flush()
     {
@@ -79,12 +88,14 @@ public:
 private:
     static constexpr size_t kBlock = size_t(1) << 16;
     static constexpr std::chrono::milliseconds kDue{20};
+    static constexpr std::chrono::milliseconds kAsk{2};
     int fd_;
     std::string block_;
     int error_ = 0;
     uint64_t lines_ = 0;
     // The first batch is written as soon as it is complete.
     std::chrono::steady_clock::time_point last_{};
+    std::chrono::steady_clock::time_point lastAsked_{};
 };
 
 bool writeAll(int fd, std::string_view bytes)
