@@ -221,9 +221,7 @@ bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
     word_.clear();
     decodeAppend(bytes, enc_, word_);
     std::erase_if(word_, isRemovedPunctuation);
-    for (char32_t &c : word_)
-        c = lowerChar(c);
-    if (!matcher_.matches(word_))
+    if (!matcher_.lowerAndMatch(word_))
         return false;
     key.clear();
     for (char32_t c : word_)
