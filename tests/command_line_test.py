@@ -122,6 +122,16 @@ for case in CASES:
     run_without_window(*case)
 
 
+def until(what, condition, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
 # Standard input is read as it was handed over, whatever it is.
 def run_with_stdin(label, stdin, out, args=("--find", "listen", "-"), prefix=()):
     done = subprocess.run(list(prefix) + [APP] + list(args), stdin=stdin, capture_output=True, cwd=WORK,
@@ -210,16 +220,6 @@ check("--find > /dev/full", "standard error", done.stderr,
 
 # The window: it appears with its first caption; a word typed and Enter
 # search the file named, whose full path the caption then shows.
-def until(what, condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def xdotool(*args):
     done = subprocess.run(["xdotool"] + list(args), capture_output=True)
     return done.stdout.decode(errors="replace").split() if done.returncode == 0 else []

@@ -5,12 +5,14 @@
 #include "testutil.h"
 #include "windowtest.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
