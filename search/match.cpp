@@ -81,49 +81,27 @@ int PatternMatcher::literalId(char32_t c) const
     }
 }
 
-template <typename Lower> bool PatternMatcher::countMatches(char32_t *word, size_t n, Lower lower) const
+PatternMatcher::Tally::Tally(const PatternMatcher &m) : m_(m), spare_(m.wildPos_.size())
 {
-    if (!canMatch_ || n != pattern_.size())
-        return false;
-    // Without control characters every "?" is taken by some character, and
-    // the word matches when it holds each literal at least as often as the
-    // pattern does: each character takes a literal left, else a "?" left,
-    // and the first that finds neither ends the test.
-    uint8_t left[kMaxPatternLength];
-    std::copy(litCount_.begin(), litCount_.end(), left);
-    size_t spare = wildPos_.size();
-    for (size_t i = 0; i < n; ++i) {
-        const char32_t c = word[i] = lower(word[i]);
-        // A control character never stands for "?", so with one in the word
-        // the outcome depends on the order of the scan: run it as it is.
-        if (c < 32) {
-            for (size_t j = i + 1; j < n; ++j)
-                word[j] = lower(word[j]);
-            return scanMatches(std::u32string_view(word, n));
-        }
-        const int id = literalId(c);
-        if (id >= 0 && left[id])
-            --left[id];
-        else if (spare)
-            --spare;
-        else
-            return false;
-    }
-    return true;
+    std::copy(m.litCount_.begin(), m.litCount_.end(), left_);
 }
 
 bool PatternMatcher::matches(std::u32string_view word) const
 {
-    if (word.size() > kMaxPatternLength)
+    if (!canMatch_ || word.size() != pattern_.size())
         return false;
-    char32_t copy[kMaxPatternLength];
-    std::copy(word.begin(), word.end(), copy);
-    return countMatches(copy, word.size(), [](char32_t c) { return c; });
-}
-
-bool PatternMatcher::lowerAndMatch(std::u32string &word) const
-{
-    return countMatches(word.data(), word.size(), lowerChar);
+    // A control character never stands for "?", so with one in the word the
+    // outcome depends on the order of the scan: run it as it is.
+    if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c < 32; }))
+        return scanMatches(word);
+    // Otherwise every "?" is taken by some character, and the word matches when
+    // it holds each literal at least as often as the pattern does.
+    Tally tally(*this);
+    for (char32_t c : word) {
+        if (!tally.place(c))
+            return false;
+    }
+    return tally.complete();
 }
 
 bool PatternMatcher::matchesAscii(const unsigned char *word, size_t n) const

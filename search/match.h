@@ -26,10 +26,35 @@ public:
     // False for patterns no word can match: empty, too long, or holding a space.
     bool canMatch() const { return canMatch_; }
     bool matches(std::u32string_view word) const;
-    // The same for a word not yet lowercased. Lowering is the costly step
-    // beyond ASCII, so it lowers the word in place only as far as it has to
-    // look, which is the whole word when it matches.
-    bool lowerAndMatch(std::u32string &word) const;
+
+    // The test of a word without control characters, a character at a time,
+    // so that a word can be given up at the first character that finds no
+    // place: each takes one of its literals left, else a "?" left.
+    class Tally
+    {
+    public:
+        explicit Tally(const PatternMatcher &m);
+        // `c` lowercased, of code 32 or above. False once the word cannot match.
+        bool place(char32_t c)
+        {
+            const int id = m_.literalId(c);
+            if (id >= 0 && left_[id])
+                --left_[id];
+            else if (spare_)
+                --spare_;
+            else
+                return false;
+            ++placed_;
+            return true;
+        }
+        bool complete() const { return m_.canMatch_ && placed_ == m_.pattern_.size(); }
+
+    private:
+        const PatternMatcher &m_;
+        uint8_t left_[kMaxPatternLength];
+        size_t spare_;
+        size_t placed_ = 0;
+    };
     // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
     bool matchesAscii(const unsigned char *word, size_t n) const;
     // One bit, (c & 31), for every ASCII literal c: a word that lacks one of
@@ -42,7 +67,6 @@ public:
     bool holdsLowChar(unsigned char c) const { return lowNeed_[c] != 0; }
 
 private:
-    template <typename Lower> bool countMatches(char32_t *word, size_t n, Lower lower) const;
     bool scanMatches(std::u32string_view word) const;
     // The literal's number (0, 1, ... for its distinct characters), or -1
     // when the pattern does not hold c as a literal.

@@ -216,12 +216,33 @@ void Scanner::resolvePending(Ahead a)
 
 bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
 {
+    // Decoded, lowered and tried a character at a time: most words are given
+    // up at one of their first, which matters for long words beyond ASCII.
+    PatternMatcher::Tally tally(matcher_);
+    bool control = false;
+    key.clear();
+    const bool placed = decodeEach(bytes, enc_, [&](char32_t c) {
+        if (isRemovedPunctuation(c))
+            return true;
+        c = lowerChar(c);
+        if (c < 32) {
+            control = true;
+            return false;
+        }
+        appendUtf8(c, key);
+        return tally.place(c);
+    });
+    if (!control)
+        return placed && tally.complete();
+    // A control character never stands for "?": the whole word goes through the scan.
     if (counted(bytes) != length_)
         return false;
     word_.clear();
     decodeAppend(bytes, enc_, word_);
     std::erase_if(word_, isRemovedPunctuation);
-    if (!matcher_.lowerAndMatch(word_))
+    for (char32_t &c : word_)
+        c = lowerChar(c);
+    if (!matcher_.matches(word_))
         return false;
     key.clear();
     for (char32_t c : word_)
@@ -240,6 +261,12 @@ void Scanner::candidateSlow(size_t tokStart, size_t tokEnd)
     // Most words are plain ASCII: with no punctuation the word is the token itself.
     const unsigned char *t = p_ + tokStart;
     const size_t n = tokEnd - tokStart;
+    // Longer than the pattern in bytes, and no ASCII letter to look for: only
+    // the full test can tell.
+    if (n != length_ && asciiBits_ == 0) {
+        insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
+        return;
+    }
     bool plain = n == length_;
     uint32_t bits = 0;
     for (size_t i = 0; i < n; ++i) {
