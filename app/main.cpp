@@ -2,24 +2,24 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
+#include "output.h"
 #include "window/main.h"
 #include "window/texts.h"
 
 #include <QApplication>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
-void print(int fd, const QString &text)
+// --help and --version: a failed write is an error, as it is for --find's results.
+int printOrReport(const QString &text, const QString &what)
 {
-    const QByteArray bytes = text.toUtf8();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n <= 0)
-            return;
-        done += n;
-    }
+    if (quorvella::writeAll(STDOUT_FILENO, text))
+        return 0;
+    quorvella::report(STDERR_FILENO, QStringLiteral("Cannot write %1. %2").arg(what, quorvella::errorText(errno)));
+    return quorvella::kFindFailed;
 }
 
 int runWindow(int argc, char **argv, const quorvella::CommandLine &line)
@@ -53,15 +53,12 @@ int main(int argc, char **argv)
     const quorvella::CommandLine line = quorvella::parseCommandLine(quorvella::argumentsFromBytes(argc, argv));
     switch (line.action) {
     case Action::Help:
-        print(STDOUT_FILENO, quorvella::helpText());
-        return 0;
+        return printOrReport(quorvella::helpText(), QStringLiteral("the help text"));
     case Action::Version:
-        print(STDOUT_FILENO, quorvella::versionText());
-        return 0;
+        return printOrReport(quorvella::versionText(), QStringLiteral("the version"));
     case Action::Error:
-        print(STDERR_FILENO,
-              QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
-                  + QStringLiteral("Try 'quorvella --help' for more information.\n"));
+        quorvella::writeAll(STDERR_FILENO, QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
+                                               + QStringLiteral("Try 'quorvella --help' for more information.\n"));
         return 2;
     case Action::Find:
         // A closed pipe shows as a failed write, which ends the output quietly.

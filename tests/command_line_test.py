@@ -127,13 +127,19 @@ status = reader.wait(timeout=60)
 check("--find | head -1", "first line", first, b"listen\n")
 check("--find | head -1", "exit status", str(status).encode(), "0")
 check("--find | head -1", "standard error", err, "")
-# A full disk is an error.
-with open("/dev/full", "wb") as full:
-    done = subprocess.run([APP, "--find", "listen", "words.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=full, stderr=subprocess.PIPE, timeout=60)
-check("--find > /dev/full", "exit status", str(done.returncode).encode(), "2")
-check("--find > /dev/full", "standard error", done.stderr,
-      "quorvella: Cannot write the results. No space left on device.\n")
+# A full disk is an error, whatever was to be written.
+FULL = [
+    (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
+    (["--help"], "quorvella: Cannot write the help text. No space left on device.\n"),
+    (["--version"], "quorvella: Cannot write the version. No space left on device.\n"),
+]
+for args, message in FULL:
+    label = " ".join(args) + " > /dev/full"
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run([APP] + args, cwd=WORK, env=no_display_env(), stdout=full, stderr=subprocess.PIPE,
+                              timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), "2")
+    check(label, "standard error", done.stderr, message)
 
 
 # The window: it appears with its first caption; a word typed and Enter
