@@ -2,11 +2,10 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
+#include "openwindow.h"
 #include "output.h"
-#include "window/main.h"
-#include "window/texts.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
 #include <unistd.h>
@@ -20,28 +19,6 @@ int printOrReport(const QString &text, const QString &what)
         return 0;
     quorvella::report(STDERR_FILENO, QStringLiteral("Cannot write %1. %2").arg(what, quorvella::errorText(errno)));
     return quorvella::kFindFailed;
-}
-
-int runWindow(int argc, char **argv, const quorvella::CommandLine &line)
-{
-    // Takes Qt's own options (-platform, -style, ...) out of the arguments.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvella"));
-    QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
-    // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvella.Quorvella"));
-    // Dialogs and error boxes carry the program's icon too.
-    QApplication::setWindowIcon(ProgramIcon());
-    // The window stores itself in Form1 before its design is loaded.
-    new TForm1;
-    // A file named on the command line is taken as if chosen with Open: by
-    // its full path, which the caption shows and the Open dialog starts from.
-    if (!line.file.isEmpty())
-        Form1->useChosenFile(quorvella::absoluteFileName(quorvella::wordListArgument(line)));
-    Form1->show();
-    const int rc = QApplication::exec();
-    delete Form1;
-    return rc;
 }
 
 } // namespace
@@ -67,5 +44,9 @@ int main(int argc, char **argv)
     case Action::Window:
         break;
     }
-    return runWindow(argc, argv, line);
+    // A file named on the command line is taken as if chosen with Open: by
+    // its full path, which the caption shows and the Open dialog starts from.
+    const QString file =
+        line.file.isEmpty() ? QString() : quorvella::absoluteFileName(quorvella::wordListArgument(line));
+    return quorvella::runWindow(argc, argv, file, STDERR_FILENO);
 }
