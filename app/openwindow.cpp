@@ -24,7 +24,8 @@ int runWindow(int &argc, char **argv, const QString &file, int err)
     void *handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     void *entry = handle ? ::dlsym(handle, kWindowMainName) : nullptr;
     if (!entry) {
-        report(err, QStringLiteral("Cannot start the window. %1").arg(QString::fromLocal8Bit(::dlerror())));
+        const char *why = ::dlerror();
+        report(err, QStringLiteral("Cannot start the window. %1").arg(QString::fromLocal8Bit(why ? why : "")));
         return 2;
     }
     return reinterpret_cast<WindowMain *>(entry)(argc, argv, file);
