@@ -20,8 +20,11 @@ int runWindow(int &argc, char **argv, const QString &file, int err)
         return 2;
     }
     const std::filesystem::path library = program.parent_path() / QUORVELLA_WINDOW_LIBRARY;
-    // Never closed: Qt's libraries stay until the process ends.
-    void *handle = ::dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Never closed: Qt's libraries stay until the process ends. The library
+    // binds its own symbols at once (it is linked so); lazily here leaves the
+    // libraries it brings (Qt's, X11's) binding theirs as they did when the
+    // program was linked with them, rather than all of theirs now.
+    void *handle = ::dlopen(library.c_str(), RTLD_LAZY | RTLD_LOCAL);
     void *entry = handle ? ::dlsym(handle, kWindowMainName) : nullptr;
     if (!entry) {
         const char *why = ::dlerror();

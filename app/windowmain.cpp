@@ -10,6 +10,7 @@
 extern "C" __attribute__((visibility("default"))) int quorvella_window_main(int &argc, char **argv,
                                                                             const QString &file)
 {
+    // Takes Qt's own options (-platform, -style, ...) out of the arguments.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvella"));
     QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
