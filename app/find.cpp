@@ -1,3 +1,4 @@
+// The terminal search: one search of a word list, its results on standard output.
 #include "find.h"
 
 #include "collation.h"
