@@ -3,7 +3,9 @@ exit status, and whether a window appeared.
 
 Lines that must open no window run without any display (and with Qt told to
 use X11): had the program made its application object for a window, it would
-have stopped with Qt's "could not connect to display". Lines that open the
+have stopped with Qt's "could not connect to display". They must not even
+load the window's libraries (QtGui, QtWidgets, QtDBus, X11), as the dynamic
+loader's report of the run shows. Lines that open the
 window run on the X server in DISPLAY, where the test types a word into it.
 """
 import os
@@ -108,13 +110,41 @@ def check(label, what, got, want):
         failures.append("%s: %s is %r, not %r" % (label, what, got, want))
 
 
+# A run without a window loads none of the window's libraries: the dynamic
+# loader's own report of every file it loaded is read once the run has ended.
+WINDOW_LIBRARIES = re.compile(r"libQt6(Gui|Widgets|DBus|XcbQpa|WaylandClient|OpenGL)|libX11|libxcb|libxkbcommon"
+                              r"|libwayland|libEGL|libGL|libdbus-1|libquorvella-window")
+runs = 0
+
+
+def loader_report_env():
+    global runs
+    runs += 1
+    folder = os.path.join(WORK, "loaded", str(runs))
+    os.makedirs(folder)
+    return dict(no_display_env(), LD_DEBUG="files", LD_DEBUG_OUTPUT=os.path.join(folder, "report")), folder
+
+
+def check_libraries(label, folder):
+    loaded = set()
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), errors="replace") as report:
+            loaded.update(re.findall(r"\bfile=(\S+)", report.read()))
+    if not any("libQt6Core" in f for f in loaded):
+        failures.append("%s: the loader's report names no QtCore: %r" % (label, sorted(loaded)))
+    window = sorted(f for f in loaded if WINDOW_LIBRARIES.search(f))
+    if window:
+        failures.append("%s: loaded the window's libraries %r" % (label, window))
+
+
 def run_without_window(args, stdin, status, out, err):
     label = "quorvella " + " ".join(repr(a) for a in args)
-    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK,
-                          env=no_display_env(), timeout=60)
+    env, loaded = loader_report_env()
+    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
     check(label, "exit status", str(done.returncode).encode(), str(status))
     check(label, "standard output", done.stdout, out)
     check(label, "standard error", done.stderr, err)
+    check_libraries(label, loaded)
     print("ok" if not failures else "..", label, "->", done.returncode, "no window")
 
 
@@ -209,13 +239,20 @@ status = reader.wait(timeout=60)
 check("--find | head -1", "first line", first, b"listen\n")
 check("--find | head -1", "exit status", str(status).encode(), "0")
 check("--find | head -1", "standard error", err, "")
-# A full disk is an error.
-with open("/dev/full", "wb") as full:
-    done = subprocess.run([APP, "--find", "listen", "words.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=full, stderr=subprocess.PIPE, timeout=60)
-check("--find > /dev/full", "exit status", str(done.returncode).encode(), "2")
-check("--find > /dev/full", "standard error", done.stderr,
-      "quorvella: Cannot write the results. No space left on device.\n")
+# A full disk is an error, whatever was to be written.
+FULL = [
+    (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
+    (["--help"], "quorvella: Cannot write the help text. No space left on device.\n"),
+    (["--version"], "quorvella: Cannot write the version. No space left on device.\n"),
+]
+for args, message in FULL:
+    label = " ".join(args) + " > /dev/full"
+    env, loaded = loader_report_env()
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run([APP] + args, cwd=WORK, env=env, stdout=full, stderr=subprocess.PIPE, timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), "2")
+    check(label, "standard error", done.stderr, message)
+    check_libraries(label, loaded)
 
 
 # The window: it appears with its first caption; a word typed and Enter
