@@ -2,6 +2,7 @@
 
 #include "filename.h"
 #include "text.h"
+#include "wordlist.h"
 
 #include <QCommandLineParser>
 
@@ -261,7 +262,7 @@ QString wordListArgument(const CommandLine &line)
     if (line.file.isEmpty())
         return QStringLiteral("dict.txt");
     if (line.file == QLatin1String("-"))
-        return QStringLiteral("/dev/stdin");
+        return kStandardInputName;
     return line.file;
 }
 

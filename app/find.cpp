@@ -1,43 +1,16 @@
+// The terminal search: one search of a word list, its results on standard output.
 #include "find.h"
 
 #include "collation.h"
+#include "output.h"
 #include "searchfile.h"
 #include "wordlist.h"
 
 #include <cerrno>
-#include <cstring>
 #include <new>
 #include <string>
-#include <unistd.h>
 
 namespace quorvella {
-
-namespace {
-
-// Writes all of `bytes`; false with errno set when the other end failed.
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// As the window's error box shows it: closed with one period.
-void report(int err, QString text)
-{
-    if (!text.isEmpty() && text.back().unicode() > u'.')
-        text += u'.';
-    writeAll(err, (QStringLiteral("quorvella: ") + text + u'\n').toStdString());
-}
-
-} // namespace
 
 FindStatus runFind(const QString &pattern, const QString &fileName, int out, int err)
 {
@@ -68,7 +41,7 @@ FindStatus runFind(const QString &pattern, const QString &fileName, int out, int
             if (errno == EPIPE)
                 break;
             report(err,
-                   QStringLiteral("Cannot write the results. %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+                   QStringLiteral("Cannot write the results. %1").arg(errorText(errno)));
             return kFindFailed;
         }
         block.clear();

@@ -2,47 +2,24 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
+#include "openwindow.h"
+#include "output.h"
 #include "wordsearches.h"
-#include "window/main.h"
-#include "window/texts.h"
 
-#include <QApplication>
+#include <QCoreApplication>
+#include <cerrno>
 #include <csignal>
 #include <unistd.h>
 
 namespace {
 
-void print(int fd, const QString &text)
+// --help and --version: a failed write is an error, as it is for --find's results.
+int printOrReport(const QString &text, const QString &what)
 {
-    const QByteArray bytes = text.toUtf8();
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n <= 0)
-            return;
-        done += n;
-    }
-}
-
-int runWindow(int argc, char **argv, const quorvella::CommandLine &line)
-{
-    // Takes Qt's own options (-platform, -style, ...) out of the arguments.
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quorvella"));
-    QApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
-    // Lets the desktop match the window to its menu entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvella.Quorvella"));
-    // Dialogs and error boxes carry the program's icon too.
-    QApplication::setWindowIcon(ProgramIcon());
-    // The window stores itself in Form1 before its design is loaded.
-    new TForm1;
-    // A file named on the command line is taken as if chosen with Open: by
-    // its full path, which the caption shows and the Open dialog starts from.
-    if (!line.file.isEmpty())
-        Form1->useChosenFile(quorvella::absoluteFileName(quorvella::wordListArgument(line)));
-    Form1->show();
-    const int rc = QApplication::exec();
-    delete Form1;
-    return rc;
+    if (quorvella::writeAll(STDOUT_FILENO, text))
+        return 0;
+    quorvella::report(STDERR_FILENO, QStringLiteral("Cannot write %1. %2").arg(what, quorvella::errorText(errno)));
+    return quorvella::kFindFailed;
 }
 
 } // namespace
@@ -54,15 +31,12 @@ int main(int argc, char **argv)
     const quorvella::CommandLine line = quorvella::parseCommandLine(quorvella::argumentsFromBytes(argc, argv));
     switch (line.action) {
     case Action::Help:
-        print(STDOUT_FILENO, quorvella::helpText());
-        return 0;
+        return printOrReport(quorvella::helpText(), QStringLiteral("the help text"));
     case Action::Version:
-        print(STDOUT_FILENO, quorvella::versionText());
-        return 0;
+        return printOrReport(quorvella::versionText(), QStringLiteral("the version"));
     case Action::Error:
-        print(STDERR_FILENO,
-              QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
-                  + QStringLiteral("Try 'quorvella --help' for more information.\n"));
+        quorvella::writeAll(STDERR_FILENO, QStringLiteral("quorvella: %1\n").arg(line.error) + quorvella::usageText()
+                                               + QStringLiteral("Try 'quorvella --help' for more information.\n"));
         return 2;
     case Action::Find:
         // A closed pipe shows as a failed write, which ends the output quietly.
@@ -76,5 +50,9 @@ int main(int argc, char **argv)
     case Action::Window:
         break;
     }
-    return runWindow(argc, argv, line);
+    // A file named on the command line is taken as if chosen with Open: by
+    // its full path, which the caption shows and the Open dialog starts from.
+    const QString file =
+        line.file.isEmpty() ? QString() : quorvella::absoluteFileName(quorvella::wordListArgument(line));
+    return quorvella::runWindow(argc, argv, file, STDERR_FILENO);
 }

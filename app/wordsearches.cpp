@@ -3,6 +3,7 @@
 
 #include "collation.h"
 #include "groups.h"
+#include "output.h"
 #include "phrases.h"
 #include "text.h"
 #include "within.h"
@@ -10,7 +11,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <new>
 #include <poll.h>
 #include <string>
@@ -98,28 +98,6 @@ private:
     std::chrono::steady_clock::time_point lastAsked_{};
 };
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
-
-// As the window's error box shows it: closed with one period.
-void report(int err, QString text)
-{
-    if (!text.isEmpty() && text.back().unicode() > u'.')
-        text += u'.';
-    writeAll(err, (QStringLiteral("quorvella: ") + text + u'\n').toStdString());
-}
-
 Text lowered(const QString &s) { return lowercase(toText(s)); }
 
 void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
@@ -194,7 +172,7 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     }
     writer.flush();
     if (writer.failed() && !writer.readerLeft()) {
-        report(err, QStringLiteral("Cannot write the results. %1").arg(QString::fromLocal8Bit(std::strerror(writer.error()))));
+        report(err, QStringLiteral("Cannot write the results. %1").arg(errorText(writer.error())));
         return kFindFailed;
     }
     return writer.lines() > 0 ? kFound : kNoneFound;

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Times the core search (whole processes) beside `wc -l` on the same files, and
-# reports the ratio and peak memory. Usage: bench/run.sh [build-dir]
+# Times the shipped command, `quorvella --find PATTERN FILE` (whole processes),
+# beside `wc -l` on the same files, and reports the ratio and peak memory, with
+# the core search alone (quorvella-bench) beside it; then the window.
+# Usage: bench/run.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 scripts/deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvella-bench quorvella-reference-bench quorvella-window-bench quorvella >/dev/null
+cmake --build "$build" --target quorvella quorvella-bench quorvella-reference-bench quorvella-window-bench >/dev/null
 
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 mkdir -p "$data"
@@ -17,12 +19,14 @@ if [[ ! -s $big ]]; then
   awk -v seed=1 'BEGIN{srand(seed)} {w[NR]=$0} END{n=0; while (n < 100000000) {x=w[int(rand()*NR)+1]; print x; n+=length(x)+1}}' "$insane" > "$big"
 fi
 
+program=$build/app/quorvella
 bench=$build/bench/quorvella-bench
 reference=$build/bench/quorvella-reference-bench
 export LC_ALL=C.UTF-8
 
-peak() { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null | tail -1; }
-mean() { hyperfine -N -w 3 -r "${RUNS:-20}" --export-json "$data/h.json" "$@" >/dev/null 2>&1
+# Exit status 1 (no word found) is not a failure here.
+peak() { { /usr/bin/time -f "%M" "$@" 2>&1 >/dev/null || true; } | tail -1; }
+mean() { hyperfine -N -i -w 3 -r "${RUNS:-20}" --export-json "$data/h.json" "$@" >/dev/null 2>&1
          python3 -c "import json;print(' '.join('%.1f'%(r['median']*1000) for r in json.load(open('$data/h.json'))['results']))"; }
 
 # The lists people use, each about 100 MB (one line of 200 MB for the last):
@@ -53,13 +57,14 @@ long=$data/line-600mb.txt
 [[ -s $zeros ]] || truncate -s 1G "$zeros"
 [[ -s $long ]] || { for _ in 1 2 3; do cat "$line"; done > "$long"; }
 
-# One row: both commands in one hyperfine run, medians; then the search's peak memory.
+# One row: the three commands in one hyperfine run, medians; then the peak
+# memory of the shipped command. The ratio is --find's against wc -l.
 row() {
-  local file=$1 pattern=$2 twc tsearch mem
-  read -r twc tsearch < <(mean "wc -l $file" "$bench $file $pattern")
-  mem=$(peak "$bench" "$file" "$pattern")
-  printf '%-28s %-10s %9s %10s %7s %8s\n' "$(basename "$file")" "$pattern" "$twc" "$tsearch" \
-    "$(python3 -c "print('%.2f'%($tsearch/$twc))")" "$(python3 -c "print('%.1f'%($mem/1024))")"
+  local file=$1 pattern=$2 twc tfind tbench mem
+  read -r twc tfind tbench < <(mean "wc -l $file" "$program --find $pattern $file" "$bench $file $pattern")
+  mem=$(peak "$program" --find "$pattern" "$file")
+  printf '%-28s %-10s %9s %9s %7s %8s %9s\n' "$(basename "$file")" "$pattern" "$twc" "$tfind" \
+    "$(python3 -c "print('%.2f'%($tfind/$twc))")" "$(python3 -c "print('%.1f'%($mem/1024))")" "$tbench"
 }
 
 cpu() { grep -m1 "^$1[[:space:]]*:" /proc/cpuinfo | cut -d: -f2- | xargs; }
@@ -67,7 +72,10 @@ echo "machine: $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
 echo "processor: $(cpu vendor_id), $(cpu 'model name'), family $(cpu 'cpu family') model $(cpu model);" \
   "AVX-512: $(grep -qw avx512bw /proc/cpuinfo && echo yes || echo no); block loop: $("$bench" --build)"
 echo
-printf '%-28s %-10s %9s %10s %7s %8s\n' file pattern "wc -l ms" "search ms" ratio "peak MB"
+printf '%-28s %-10s %9s %9s %7s %8s %9s\n' file pattern "wc -l ms" "--find ms" ratio "peak MB" "bench ms"
+empty=$data/empty.txt
+: > "$empty"
+row "$empty" x
 row "$insane" listen
 row "$insane" '????????'
 row "$big" listen
@@ -134,3 +142,7 @@ printf 'wc -l %s: %s ms\n' "$many" "$(mean "wc -l $many")"
 for run in 1 2 3; do
   env -u LC_ALL LANG=en_US.UTF-8 "$build/bench/quorvella-window-bench" --live "$many" '????????' 2>/dev/null
 done
+
+echo
+echo "the window: from the program's start to its first paint on Xvfb, beside a dict.txt"
+bench/window_start.sh "$program"

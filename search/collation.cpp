@@ -93,14 +93,14 @@ private:
         key.resize(size > 0 ? static_cast<size_t>(size) - 1 : 0);
     }
 
-    // QCollator in the C locale compares UTF-16 code units one by one after
-    // folding their case; a unit after a high surrogate stands for the whole
-    // character.
+    // Without a locale's collation, texts compare by their case-folded code
+    // points, the C locale's own order (UTF-16 units would put U+10000 and
+    // above before U+E000 to U+FFFF).
     static void cKey(std::string_view word, std::string &key)
     {
         const auto *s = reinterpret_cast<const uint8_t *>(word.data());
         const auto length = static_cast<int32_t>(word.size());
-        // Most words are ASCII below DEL: there folding only lowers A to Z, and each unit is one byte.
+        // Most words are ASCII below DEL: there folding only lowers A to Z, and each code point is one byte.
         if (std::all_of(s, s + length, [](uint8_t c) { return c < 0x7F; })) {
             key.resize(word.size());
             for (int32_t i = 0; i < length; ++i)
@@ -112,8 +112,6 @@ private:
             U8_NEXT(s, i, length, c);
             if (c < 0)
                 c = 0xFFFD;
-            if (c > 0xFFFF)
-                appendOrdered(key, U16_LEAD(c));
             appendOrdered(key, QChar::toCaseFolded(static_cast<char32_t>(c)));
         }
     }
@@ -332,6 +330,33 @@ TextCollator::TextCollator() : keys_(std::make_shared<Keys>())
 {
     collator_.setCaseSensitivity(Qt::CaseInsensitive);
     std::const_pointer_cast<Keys>(keys_)->collator = openCollator(collator_.locale());
+}
+
+namespace {
+
+// The next code point of `s` at `i`, case-folded; a lone surrogate stands for itself.
+char32_t nextFolded(const QString &s, qsizetype &i)
+{
+    char32_t c = s[i++].unicode();
+    if (QChar::isHighSurrogate(c) && i < s.size() && s[i].isLowSurrogate())
+        c = QChar::surrogateToUcs4(static_cast<char16_t>(c), s[i++].unicode());
+    return QChar::toCaseFolded(c);
+}
+
+} // namespace
+
+int TextCollator::compare(const QString &a, const QString &b) const
+{
+    if (keys_->collator)
+        return collator_.compare(a, b);
+    // The order the sort keys give without a collation (see KeyMaker::cKey).
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = nextFolded(a, i), y = nextFolded(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return (i < a.size()) - (j < b.size());
 }
 
 bool TextCollator::lessThan(const QString &a, const QString &b) const

@@ -20,8 +20,9 @@ class TextCollator
 public:
     TextCollator();
 
-    // The collation alone: 0 for texts it finds equal, different or not.
-    int compare(const QString &a, const QString &b) const { return collator_.compare(a, b); }
+    // The collation alone: 0 for texts it finds equal, different or not. In
+    // the C locale, the case-folded code points.
+    int compare(const QString &a, const QString &b) const;
     // The whole order: collation, then code points.
     bool lessThan(const QString &a, const QString &b) const;
 

@@ -87,11 +87,28 @@ QByteArray fileNameBytes(QStringView name)
 
 QString shownFileName(QStringView name)
 {
+    const auto hex = [](unsigned byte) {
+        return QStringLiteral("\\x") + QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0')).toUpper();
+    };
     QString shown;
     shown.reserve(name.size());
     for (QChar c : name) {
+        const char16_t u = c.unicode();
         if (isEscapedByte(c))
-            shown += QStringLiteral("\\x") + QString::number(c.unicode() - kEscapeBase, 16).toUpper();
+            shown += hex(u - kEscapeBase);
+        // Control characters would move or recolour a terminal's text, or
+        // split a message or a caption in two: shown as a shell writes them.
+        else if (u == u'\n')
+            shown += QStringLiteral("\\n");
+        else if (u == u'\t')
+            shown += QStringLiteral("\\t");
+        else if (u == u'\r')
+            shown += QStringLiteral("\\r");
+        else if (u < 0x20 || u == 0x7F)
+            shown += hex(u);
+        // The 8-bit controls (CSI is U+009B) act in terminals too: their bytes.
+        else if (u >= 0x80 && u <= 0x9F)
+            shown += hex(0xC0 | (u >> 6)) + hex(0x80 | (u & 0x3F));
         else
             shown += c;
     }
@@ -105,8 +122,10 @@ QString absoluteFileName(const QString &name)
     // The current folder's own bytes: its name need not be UTF-8 either.
     std::string cwd(4096, '\0');
     while (!::getcwd(cwd.data(), cwd.size())) {
+        // A current folder that was deleted has no path: the name as given
+        // is still the one every call tries.
         if (errno != ERANGE)
-            return QDir::cleanPath(QDir::currentPath() + u'/' + name);
+            return name;
         cwd.resize(cwd.size() * 2);
     }
     cwd.resize(std::char_traits<char>::length(cwd.c_str()));

@@ -15,8 +15,10 @@ namespace quorvella {
 QString fileNameFromBytes(QByteArrayView bytes);
 // The bytes again, for the system's calls.
 QByteArray fileNameBytes(QStringView name);
-// The name as people read it: each byte that is not UTF-8 as "\xFF" (the way
-// a shell's $'...' writes it); any other name unchanged.
+// The name as people read it, in one line that cannot steer a terminal: each
+// byte that is not UTF-8 as "\xFF", and each control character escaped, as
+// "\n", "\x1B" or "\xC2\x9B" (the way a shell's $'...' writes them); any
+// other name unchanged.
 QString shownFileName(QStringView name);
 // The name as a full path against the current folder, cleaned of "." and "..".
 QString absoluteFileName(const QString &name);

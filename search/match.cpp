@@ -5,29 +5,85 @@
 
 namespace quorvella {
 
+namespace {
+
+// An empty slot of the table of characters beyond Latin-1: no such key.
+constexpr char32_t kNoChar = 0;
+
+unsigned slotOf(char32_t c, unsigned shift) { return static_cast<unsigned>((uint32_t(c) * 0x9E3779B1u) >> shift); }
+
+} // namespace
+
 PatternMatcher::PatternMatcher(Text pattern) : pattern_(std::move(pattern))
 {
+    lowId_.fill(-1);
     const size_t n = pattern_.size();
     canMatch_ = n > 0 && n <= kMaxPatternLength && pattern_.find(U' ') == Text::npos;
     if (!canMatch_)
         return;
-    for (char32_t c : pattern_) {
-        if (c == U'?')
+    // Distinct literals in order of first appearance, then their positions.
+    std::vector<char32_t> distinct;
+    std::vector<std::vector<uint8_t>> positions;
+    for (size_t i = 0; i < n; ++i) {
+        const char32_t c = pattern_[i];
+        if (c == U'?') {
+            wildPos_.push_back(static_cast<uint8_t>(i));
             continue;
+        }
         ++literals_;
         if (c < 128)
             asciiBits_ |= uint32_t(1) << (c & 31);
-        if (c < 256) {
+        if (c < 256)
             ++lowNeed_[c];
-            continue;
+        auto it = std::find(distinct.begin(), distinct.end(), c);
+        if (it == distinct.end()) {
+            distinct.push_back(c);
+            positions.emplace_back();
+            it = distinct.end() - 1;
         }
-        auto it = std::find_if(highNeed_.begin(), highNeed_.end(), [c](const auto &p) { return p.first == c; });
-        if (it == highNeed_.end())
-            highNeed_.emplace_back(c, 1);
-        else
-            ++it->second;
+        positions[static_cast<size_t>(it - distinct.begin())].push_back(static_cast<uint8_t>(i));
     }
     lowLeft_ = lowNeed_;
+    // A table at most half full, so that a look-up is a step or two.
+    unsigned bits = 4;
+    while ((size_t(1) << bits) < distinct.size() * 2)
+        ++bits;
+    highShift_ = 32 - bits;
+    highIds_.assign(size_t(1) << bits, {kNoChar, -1});
+    for (size_t k = 0; k < distinct.size(); ++k) {
+        const char32_t c = distinct[k];
+        litCount_.push_back(static_cast<uint8_t>(positions[k].size()));
+        litStart_.push_back(static_cast<uint8_t>(litPos_.size()));
+        litPos_.insert(litPos_.end(), positions[k].begin(), positions[k].end());
+        if (c < 256) {
+            lowId_[c] = static_cast<int16_t>(k);
+            continue;
+        }
+        unsigned slot = slotOf(c, highShift_);
+        while (highIds_[slot].first != kNoChar)
+            slot = (slot + 1) & ((1u << bits) - 1);
+        highIds_[slot] = {c, static_cast<int16_t>(k)};
+    }
+    litStart_.push_back(static_cast<uint8_t>(litPos_.size()));
+}
+
+int PatternMatcher::literalId(char32_t c) const
+{
+    if (c < 256)
+        return lowId_[c];
+    const unsigned mask = static_cast<unsigned>(highIds_.size()) - 1;
+    for (unsigned slot = slotOf(c, highShift_);; slot = (slot + 1) & mask) {
+        const auto &[key, id] = highIds_[slot];
+        if (key == c)
+            return id;
+        if (key == kNoChar)
+            return -1;
+    }
+}
+
+PatternMatcher::Tally::Tally(const PatternMatcher &m) : m_(m), spare_(m.wildPos_.size())
+{
+    std::copy(m.litCount_.begin(), m.litCount_.end(), left_);
 }
 
 bool PatternMatcher::matches(std::u32string_view word) const
@@ -36,36 +92,16 @@ bool PatternMatcher::matches(std::u32string_view word) const
         return false;
     // A control character never stands for "?", so with one in the word the
     // outcome depends on the order of the scan: run it as it is.
-    for (char32_t c : word) {
-        if (c < 32)
-            return scanMatches(word);
-    }
+    if (std::any_of(word.begin(), word.end(), [](char32_t c) { return c < 32; }))
+        return scanMatches(word);
     // Otherwise every "?" is taken by some character, and the word matches when
     // it holds each literal at least as often as the pattern does.
-    std::array<uint8_t, 256> low = lowNeed_;
-    uint8_t high[kMaxPatternLength];
-    for (size_t k = 0; k < highNeed_.size(); ++k)
-        high[k] = highNeed_[k].second;
-    size_t found = 0;
+    Tally tally(*this);
     for (char32_t c : word) {
-        if (c < 256) {
-            if (low[c]) {
-                --low[c];
-                ++found;
-            }
-            continue;
-        }
-        for (size_t k = 0; k < highNeed_.size(); ++k) {
-            if (highNeed_[k].first == c) {
-                if (high[k]) {
-                    --high[k];
-                    ++found;
-                }
-                break;
-            }
-        }
+        if (!tally.place(c))
+            return false;
     }
-    return found == literals_;
+    return tally.complete();
 }
 
 bool PatternMatcher::matchesAscii(const unsigned char *word, size_t n) const
@@ -99,23 +135,30 @@ bool PatternMatcher::matchesAscii(const unsigned char *word, size_t n) const
 
 bool PatternMatcher::scanMatches(std::u32string_view word) const
 {
-    // Each word character takes every free "?" its scan passes (when it is not a
-    // control character) and stops at the first equal free literal. Used
-    // positions turn into spaces, which no word holds.
-    Text work = pattern_;
-    const size_t n = work.size();
-    size_t used = 0;
-    for (size_t i = 0; i < n; ++i) {
-        for (size_t j = 0; j < n; ++j) {
-            if (work[j] == U'?' && word[i] >= 32) {
-                work[j] = U' ';
+    // The scan, position by position: each word character takes every free
+    // "?" before the first free literal equal to it (all of them when there
+    // is none, and none when it is a control character), and then that
+    // literal. Free "?"s are always those after the last one taken, and free
+    // literals of a character those after its last one taken, so two
+    // counters stand in for marking positions used.
+    const size_t n = pattern_.size();
+    uint8_t next[kMaxPatternLength];
+    std::copy(litStart_.begin(), litStart_.end() - 1, next);
+    size_t wild = 0, used = 0;
+    for (char32_t c : word) {
+        const int id = literalId(c);
+        size_t at = n;
+        if (id >= 0 && next[id] < litStart_[static_cast<size_t>(id) + 1])
+            at = litPos_[next[id]];
+        if (c >= 32) {
+            while (wild < wildPos_.size() && wildPos_[wild] < at) {
+                ++wild;
                 ++used;
             }
-            if (word[i] == work[j]) {
-                work[j] = U' ';
-                ++used;
-                break;
-            }
+        }
+        if (at < n) {
+            ++next[id];
+            ++used;
         }
     }
     return used == n;

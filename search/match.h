@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,6 +26,35 @@ public:
     // False for patterns no word can match: empty, too long, or holding a space.
     bool canMatch() const { return canMatch_; }
     bool matches(std::u32string_view word) const;
+
+    // The test of a word without control characters, a character at a time,
+    // so that a word can be given up at the first character that finds no
+    // place: each takes one of its literals left, else a "?" left.
+    class Tally
+    {
+    public:
+        explicit Tally(const PatternMatcher &m);
+        // `c` lowercased, of code 32 or above. False once the word cannot match.
+        bool place(char32_t c)
+        {
+            const int id = m_.literalId(c);
+            if (id >= 0 && left_[id])
+                --left_[id];
+            else if (spare_)
+                --spare_;
+            else
+                return false;
+            ++placed_;
+            return true;
+        }
+        bool complete() const { return m_.canMatch_ && placed_ == m_.pattern_.size(); }
+
+    private:
+        const PatternMatcher &m_;
+        uint8_t left_[kMaxPatternLength];
+        size_t spare_;
+        size_t placed_ = 0;
+    };
     // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
     bool matchesAscii(const unsigned char *word, size_t n) const;
     // One bit, (c & 31), for every ASCII literal c: a word that lacks one of
@@ -38,6 +68,9 @@ public:
 
 private:
     bool scanMatches(std::u32string_view word) const;
+    // The literal's number (0, 1, ... for its distinct characters), or -1
+    // when the pattern does not hold c as a literal.
+    int literalId(char32_t c) const;
 
     Text pattern_;
     bool canMatch_ = false;
@@ -46,7 +79,17 @@ private:
     std::array<uint8_t, 256> lowNeed_{};
     // Scratch copy of lowNeed_ for matchesAscii, restored after every call.
     mutable std::array<uint8_t, 256> lowLeft_{};
-    std::vector<std::pair<char32_t, uint8_t>> highNeed_;
+    // Literals by number: how often each stands in the pattern, and where
+    // (positions in order, those of literal k from litStart_[k] on), so that
+    // a word of any script is matched in time linear in its length.
+    std::array<int16_t, 256> lowId_{};
+    std::vector<std::pair<char32_t, int16_t>> highIds_; // open addressing, keyed by character
+    unsigned highShift_ = 0;
+    std::vector<uint8_t> litCount_;
+    std::vector<uint8_t> litStart_;
+    std::vector<uint8_t> litPos_;
+    // Positions of the "?"s, in order.
+    std::vector<uint8_t> wildPos_;
 };
 
 // The word when it is made of exactly the pattern's characters, else the empty text.

@@ -58,9 +58,6 @@ char32_t cp1252ToUnicode(unsigned char b)
     return b;
 }
 
-namespace {
-
-// Length of the well-formed UTF-8 sequence at p (at most n bytes), 0 if malformed.
 size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 {
     const unsigned char b = p[0];
@@ -105,8 +102,6 @@ size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
     return len;
 }
 
-} // namespace
-
 bool Utf8Checker::feed(const unsigned char *q, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
@@ -148,25 +143,10 @@ bool isValidUtf8(std::string_view bytes)
 
 void decodeAppend(std::string_view bytes, Encoding enc, Text &out)
 {
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
-    const size_t n = bytes.size();
-    if (enc == Encoding::Cp1252) {
-        for (size_t i = 0; i < n; ++i)
-            out.push_back(cp1252ToUnicode(p[i]));
-        return;
-    }
-    size_t i = 0;
-    while (i < n) {
-        char32_t cp;
-        const size_t len = utf8SequenceLength(p + i, n - i, cp);
-        if (len == 0) {
-            out.push_back(U'\uFFFD');
-            ++i;
-        } else {
-            out.push_back(cp);
-            i += len;
-        }
-    }
+    decodeEach(bytes, enc, [&out](char32_t c) {
+        out.push_back(c);
+        return true;
+    });
 }
 
 Text decode(std::string_view bytes, Encoding enc)

@@ -41,8 +41,35 @@ bool isValidUtf8(std::string_view bytes);
 
 enum class Encoding { Utf8, Cp1252 };
 
-// Decodes bytes of a file already judged to be in `enc`. Malformed UTF-8 yields
-// U+FFFD per bad byte, so the call is safe on any input.
+// Length of the well-formed UTF-8 sequence at p (at most n bytes), with its
+// character in cp; 0 if malformed.
+size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp);
+
+// Hands `f` each character of bytes of a file already judged to be in `enc`,
+// until `f` returns false, and says whether it never did. Malformed UTF-8
+// yields U+FFFD per bad byte, so the call is safe on any input.
+template <typename F> bool decodeEach(std::string_view bytes, Encoding enc, F f)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t n = bytes.size();
+    if (enc == Encoding::Cp1252) {
+        for (size_t i = 0; i < n; ++i) {
+            if (!f(cp1252ToUnicode(p[i])))
+                return false;
+        }
+        return true;
+    }
+    for (size_t i = 0; i < n;) {
+        char32_t cp;
+        const size_t len = utf8SequenceLength(p + i, n - i, cp);
+        if (!f(len ? cp : U'\uFFFD'))
+            return false;
+        i += len ? len : 1;
+    }
+    return true;
+}
+
+// All of them, appended to `out`.
 void decodeAppend(std::string_view bytes, Encoding enc, Text &out);
 Text decode(std::string_view bytes, Encoding enc);
 

@@ -3,7 +3,6 @@
 
 #include "filename.h"
 
-#include <QDir>
 #include <QFile>
 #include <cerrno>
 #include <cstring>
@@ -31,10 +30,21 @@ QString reasonText(int err)
 
 WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
 {
-    // The name's own bytes: it need not be UTF-8.
-    const QByteArray name = fileNameBytes(fileName);
-    // Non-blocking open so that a FIFO without a writer cannot hang the search.
-    fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fileName == kStandardInputName) {
+        // A descriptor of its own that shares standard input's open file.
+        fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    } else {
+        // The name's own bytes: it need not be UTF-8. Non-blocking, so that
+        // opening a FIFO does not wait for its writer here, where nothing
+        // could end the wait; the reads wait for it instead.
+        const QByteArray name = fileNameBytes(fileName);
+        fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd_ >= 0) {
+            const int flags = ::fcntl(fd_, F_GETFL);
+            if (flags >= 0)
+                ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        }
+    }
     if (fd_ < 0)
         fail("Cannot open file", errno);
     struct stat st;
@@ -43,12 +53,10 @@ WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
     if (S_ISDIR(st.st_mode))
         fail("Cannot open file", EISDIR);
     regular_ = S_ISREG(st.st_mode);
-    // Streams stay non-blocking: the search waits for them in short steps so
-    // that the window keeps answering.
+    // Standard input is read from where it stands, as it was handed over.
     if (regular_) {
-        const int flags = ::fcntl(fd_, F_GETFL);
-        if (flags >= 0)
-            ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+        const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+        start_ = at > 0 ? static_cast<uint64_t>(at) : 0;
     }
 }
 
@@ -60,7 +68,7 @@ WordListFile::~WordListFile()
 
 void WordListFile::fail(const char *what, int err) const
 {
-    const QString full = shownFileName(QDir::cleanPath(QDir::current().absoluteFilePath(fileName_)));
+    const QString full = shownFileName(absoluteFileName(fileName_));
     throw SearchError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), full, reasonText(err)));
 }
 
@@ -76,6 +84,16 @@ size_t WordListFile::read(void *buf, size_t n)
 
 ptrdiff_t WordListFile::readSome(void *buf, size_t n)
 {
+    // A stream is asked first whether it has anything: a FIFO that no writer
+    // has opened yet reads as its end, where it should be waited for as cat
+    // waits. The descriptor itself stays blocking, since standard input's
+    // flags belong to the caller too.
+    if (!regular_) {
+        pollfd pfd{fd_, POLLIN, 0};
+        const int ready = ::poll(&pfd, 1, 0);
+        if (ready == 0 || (ready < 0 && errno == EINTR))
+            return -1;
+    }
     for (;;) {
         const ssize_t r = ::read(fd_, buf, n);
         if (r >= 0)
@@ -97,7 +115,7 @@ void WordListFile::waitReadable(int ms) const
 size_t WordListFile::readAt(void *buf, size_t n, uint64_t offset) const
 {
     for (;;) {
-        const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(offset));
+        const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(start_ + offset));
         if (r >= 0)
             return static_cast<size_t>(r);
         if (errno != EINTR)
@@ -110,7 +128,8 @@ uint64_t WordListFile::size() const
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         fail("Cannot read file", errno);
-    return static_cast<uint64_t>(st.st_size);
+    const auto end = static_cast<uint64_t>(st.st_size);
+    return end > start_ ? end - start_ : 0;
 }
 
 std::string WordListFile::readContent()
@@ -120,8 +139,8 @@ std::string WordListFile::readContent()
     size_t chunk = 1 << 16;
     if (regular_) {
         struct stat st;
-        if (::fstat(fd_, &st) == 0 && st.st_size > 0)
-            chunk = static_cast<size_t>(st.st_size) + 1;
+        if (::fstat(fd_, &st) == 0 && static_cast<uint64_t>(st.st_size) > start_)
+            chunk = static_cast<size_t>(static_cast<uint64_t>(st.st_size) - start_) + 1;
     }
     for (;;) {
         content.resize(have + chunk);

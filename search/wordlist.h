@@ -24,6 +24,12 @@ public:
     const char *what() const noexcept override { return "search cancelled"; }
 };
 
+// The name that stands for standard input: it is read as the program was
+// given it (a pipe, a socket, a terminal, or a file from where its offset
+// stands), not opened again by name, which would fail for sockets and for a
+// descriptor another user opened, and would start a file over.
+inline const QString kStandardInputName = QStringLiteral("/dev/stdin");
+
 // An open word-list file. Other programs may still write to it: Linux has no
 // mandatory share lock to refuse them.
 class WordListFile
@@ -38,12 +44,15 @@ public:
     bool isRegular() const { return regular_; }
     // Reads up to n bytes at the current position; 0 at the end. Throws SearchError.
     size_t read(void *buf, size_t n);
-    // The same without waiting: -1 when a stream has nothing for now.
+    // The same without waiting: -1 when a stream has nothing for now, which
+    // includes a FIFO whose writer has not come yet.
     ptrdiff_t readSome(void *buf, size_t n);
     // Waits at most `ms` milliseconds for a stream to have bytes or end.
     void waitReadable(int ms) const;
-    // Reads at a given offset without moving the position; safe from several threads.
+    // Reads at an offset from where the content starts, without moving the
+    // position; safe from several threads.
     size_t readAt(void *buf, size_t n, uint64_t offset) const;
+    // Bytes from where the content starts to the end of the file.
     uint64_t size() const;
     // The whole content up to the first NUL byte, which ends it.
     std::string readContent();
@@ -53,6 +62,8 @@ private:
     QString fileName_;
     int fd_ = -1;
     bool regular_ = false;
+    // Where a regular file's content starts: 0, or standard input's offset.
+    uint64_t start_ = 0;
 };
 
 // The file's encoding: UTF-8 when every byte up to the first NUL is valid UTF-8,

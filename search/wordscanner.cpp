@@ -218,6 +218,27 @@ void Scanner::resolvePending(Ahead a)
 
 bool Scanner::keyIfMatch(std::string_view bytes, std::string &key)
 {
+    if (oneLength_) {
+        // Decoded, lowered and tried a character at a time: most words are given
+        // up at one of their first, which matters for long words beyond ASCII.
+        PatternMatcher::Tally tally(test_.matcher());
+        bool control = false;
+        key.clear();
+        const bool placed = decodeEach(bytes, enc_, [&](char32_t c) {
+            if (isRemovedPunctuation(c))
+                return true;
+            c = lowerChar(c);
+            if (c < 32) {
+                control = true;
+                return false;
+            }
+            appendUtf8(c, key);
+            return tally.place(c);
+        });
+        if (!control)
+            return placed && tally.complete();
+        // A control character never stands for "?": the whole word goes through the scan.
+    }
     if (length_ - counted(bytes) > lengthSpan_)
         return false;
     word_.clear();
@@ -244,6 +265,12 @@ void Scanner::candidateSlow(size_t tokStart, size_t tokEnd)
     // Most words are plain ASCII: with no punctuation the word is the token itself.
     const unsigned char *t = p_ + tokStart;
     const size_t n = tokEnd - tokStart;
+    // Longer than the pattern in bytes, and no ASCII letter to look for: only
+    // the full test can tell.
+    if (oneLength_ && n != length_ && asciiBits_ == 0) {
+        insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
+        return;
+    }
     bool plain = length_ - n <= lengthSpan_;
     uint32_t bits = 0;
     for (size_t i = 0; i < n; ++i) {

@@ -3,12 +3,16 @@ exit status, and whether a window appeared.
 
 Lines that must open no window run without any display (and with Qt told to
 use X11): had the program made its application object for a window, it would
-have stopped with Qt's "could not connect to display". Lines that open the
+have stopped with Qt's "could not connect to display". They must not even
+load the window's libraries (QtGui, QtWidgets, QtDBus, X11), as the dynamic
+loader's report of the run shows. Lines that open the
 window run on the X server in DISPLAY, where the test types a word into it.
 """
 import os
 import re
+import shutil
 import signal
+import socket
 import subprocess
 import sys
 import time
@@ -91,9 +95,11 @@ CASES = [
     (["--find", "-ab", "--", "-dash.txt"], None, 0, b"-ab\nab-\nb-a\n", ""),
     (["--find", "listen", "missing.txt"], None, 2, "", cannot_open("missing.txt", "No such file or directory")),
     (["--find", "listen", "folder"], None, 2, "", cannot_open("folder", "Is a directory")),
-    (["--find", "listen", "fifo"], None, 1, "", ""),
     ([b"--find", b"listen", BAD], None, 0, FOUND, ""),
     ([b"--find", b"listen", b"gone\xff.txt"], None, 2, "", cannot_open("gone\\xFF.txt", "No such file or directory")),
+    # Control characters in a name neither steer the terminal nor split the line.
+    ([b"--find", b"listen", b"x\x1b[7mREV\x1b[0m\n.txt"], None, 2, "",
+     cannot_open("x\\x1B[7mREV\\x1B[0m\\n.txt", "No such file or directory")),
     (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
     ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
     # Words within letters: longest first, then in order; spaces left out; '?' a blank.
@@ -119,7 +125,6 @@ CASES = [
     (["--groups"], None, 0, b"pots stop tops\n", ""),
     (["--groups", "-"], b"b a\nab ba\n", 0, b"ab ba\n", ""),
     (["--groups", "--", "-dash.txt"], None, 0, b"-ab ab- b-a\n", ""),
-    (["--groups", "fifo"], None, 1, "", ""),
     # Bad input.
     (["--within", "", "words.txt"], None, 2, "", error("The letters are empty: no word is made of them.")),
     (["--within", "  ", "words.txt"], None, 2, "", error("The letters are empty: no word is made of them.")),
@@ -151,18 +156,124 @@ def check(label, what, got, want):
         failures.append("%s: %s is %r, not %r" % (label, what, got, want))
 
 
+# A run without a window loads none of the window's libraries: the dynamic
+# loader's own report of every file it loaded is read once the run has ended.
+WINDOW_LIBRARIES = re.compile(r"libQt6(Gui|Widgets|DBus|XcbQpa|WaylandClient|OpenGL)|libX11|libxcb|libxkbcommon"
+                              r"|libwayland|libEGL|libGL|libdbus-1|libquorvella-window")
+runs = 0
+
+
+def loader_report_env():
+    global runs
+    runs += 1
+    folder = os.path.join(WORK, "loaded", str(runs))
+    os.makedirs(folder)
+    return dict(no_display_env(), LD_DEBUG="files", LD_DEBUG_OUTPUT=os.path.join(folder, "report")), folder
+
+
+def check_libraries(label, folder):
+    loaded = set()
+    for name in os.listdir(folder):
+        with open(os.path.join(folder, name), errors="replace") as report:
+            loaded.update(re.findall(r"\bfile=(\S+)", report.read()))
+    if not any("libQt6Core" in f for f in loaded):
+        failures.append("%s: the loader's report names no QtCore: %r" % (label, sorted(loaded)))
+    window = sorted(f for f in loaded if WINDOW_LIBRARIES.search(f))
+    if window:
+        failures.append("%s: loaded the window's libraries %r" % (label, window))
+
+
 def run_without_window(args, stdin, status, out, err):
     label = "quorvella " + " ".join(repr(a) for a in args)
-    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK,
-                          env=no_display_env(), timeout=60)
+    env, loaded = loader_report_env()
+    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
     check(label, "exit status", str(done.returncode).encode(), str(status))
     check(label, "standard output", done.stdout, out)
     check(label, "standard error", done.stderr, err)
+    check_libraries(label, loaded)
     print("ok" if not failures else "..", label, "->", done.returncode, "no window")
 
 
 for case in CASES:
     run_without_window(*case)
+
+
+def until(what, condition, seconds=20):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    raise AssertionError("timed out waiting for " + what)
+
+
+# Standard input is read as it was handed over, whatever it is.
+def run_with_stdin(label, stdin, out, args=("--find", "listen", "-"), prefix=()):
+    done = subprocess.run(list(prefix) + [APP] + list(args), stdin=stdin, capture_output=True, cwd=WORK,
+                          env=no_display_env(), timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), "0")
+    check(label, "standard output", done.stdout, out)
+    check(label, "standard error", done.stderr, "")
+    print("ok" if not failures else "..", label)
+
+
+ours, theirs = socket.socketpair()
+ours.sendall(WORDS)
+ours.close()
+run_with_stdin("standard input a socket", theirs, FOUND)
+theirs.close()
+with open(os.path.join(WORK, "words.txt"), "rb", buffering=0) as f:
+    f.read(len(b"Silent\n"))
+    run_with_stdin("standard input a file read in part", f, b"enlist\nlisten\ntinsel\n")
+if os.geteuid() == 0 and shutil.which("setpriv"):
+    # Opened here, as root; read by a program that runs as another user.
+    fixture(b"private.txt", WORDS)
+    os.chmod(os.path.join(WORK, "private.txt"), 0o600)
+    with open(os.path.join(WORK, "private.txt"), "rb") as f:
+        run_with_stdin("standard input opened by another user", f, FOUND,
+                       prefix=("setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"))
+else:
+    print("skipped: standard input opened by another user (needs root and setpriv to change user)")
+
+
+def opened_by(pid, path):
+    """Whether process pid holds path open."""
+    fds = "/proc/%d/fd" % pid
+    try:
+        return any(os.readlink(os.path.join(fds, fd)) == path for fd in os.listdir(fds))
+    except OSError:
+        return False
+
+
+def write_late(fifo, pid, content):
+    """Once pid has the FIFO open, writes content into it and closes it. A
+    writer that found no reader would fail here rather than wait."""
+    until("the FIFO opened", lambda: opened_by(pid, fifo))
+    writer = os.open(fifo, os.O_WRONLY | os.O_NONBLOCK)
+    os.write(writer, content)
+    os.close(writer)
+
+
+# A FIFO whose writer comes late is waited for, as cat waits.
+late = os.path.join(WORK, "fifo")
+reader = subprocess.Popen([APP, "--find", "listen", "fifo"], cwd=WORK, env=no_display_env(),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+try:
+    write_late(late, reader.pid, WORDS)
+except (AssertionError, OSError) as e:
+    failures.append("--find on a FIFO whose writer comes late: %s" % e)
+out, err = reader.communicate(timeout=60)
+check("--find on a late FIFO", "exit status", str(reader.returncode).encode(), "0")
+check("--find on a late FIFO", "standard output", out, FOUND)
+check("--find on a late FIFO", "standard error", err, "")
+
+# A current folder that was deleted: the message names the file tried.
+done = subprocess.run(["sh", "-c", 'mkdir gone && cd gone && rmdir ../gone && exec "$0" --find x', APP],
+                      cwd=WORK, capture_output=True, env=no_display_env(), timeout=60)
+check("--find in a deleted folder", "exit status", str(done.returncode).encode(), "2")
+check("--find in a deleted folder", "standard error", done.stderr,
+      'quorvella: Cannot open file "dict.txt". No such file or directory.\n')
 
 # A closed pipe ends the output quietly: only the first line is read.
 reader = subprocess.Popen([APP, "--find", "listen", "big.txt"], cwd=WORK, env=no_display_env(),
@@ -184,27 +295,25 @@ status = reader.wait(timeout=60)
 check("--phrases | head -1", "first line", first, b"ab cd ef gh ij kl mn op qr st\n")
 check("--phrases | head -1", "exit status", str(status).encode(), "0")
 check("--phrases | head -1", "standard error", err, "")
-# A full disk is an error.
-with open("/dev/full", "wb") as full:
-    done = subprocess.run([APP, "--find", "listen", "words.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=full, stderr=subprocess.PIPE, timeout=60)
-check("--find > /dev/full", "exit status", str(done.returncode).encode(), "2")
-check("--find > /dev/full", "standard error", done.stderr,
-      "quorvella: Cannot write the results. No space left on device.\n")
+# A full disk is an error, whatever was to be written.
+FULL = [
+    (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
+    (["--help"], "quorvella: Cannot write the help text. No space left on device.\n"),
+    (["--version"], "quorvella: Cannot write the version. No space left on device.\n"),
+    (["--phrases", "listen", "parts.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
+]
+for args, message in FULL:
+    label = " ".join(args) + " > /dev/full"
+    env, loaded = loader_report_env()
+    with open("/dev/full", "wb") as full:
+        done = subprocess.run([APP] + args, cwd=WORK, env=env, stdout=full, stderr=subprocess.PIPE, timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), "2")
+    check(label, "standard error", done.stderr, message)
+    check_libraries(label, loaded)
 
 
 # The window: it appears with its first caption; a word typed and Enter
 # search the file named, whose full path the caption then shows.
-def until(what, condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
-
-
 def xdotool(*args):
     done = subprocess.run(["xdotool"] + list(args), capture_output=True)
     return done.stdout.decode(errors="replace").split() if done.returncode == 0 else []
@@ -220,10 +329,12 @@ def clipboard():
     return done.stdout
 
 
-def run_window(args, shown, error_box=False, results=None):
+def run_window(args, shown, error_box=False, results=None, stdin=None, late=None):
+    """late: (FIFO, content) written once the window's search has opened the FIFO."""
     label = "quorvella " + " ".join(repr(a) for a in args)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT)
     try:
         win = until("the window", lambda: xdotool("search", "--all", "--pid", str(app.pid),
                                                    "--name", "^The Quorvella Team$"))[0]
@@ -231,6 +342,8 @@ def run_window(args, shown, error_box=False, results=None):
         xdotool("type", "--delay", "20", "listen")
         xdotool("key", "Return")
         until("caption %r" % shown, lambda: caption(win) == shown)
+        if late is not None:
+            write_late(late[0], app.pid, late[1])
         if results is not None:
             # The list's menu (a right click in it) and its "Copy All".
             xdotool("mousemove", "--window", win, "120", "120", "click", "3")
@@ -241,7 +354,7 @@ def run_window(args, shown, error_box=False, results=None):
         if error_box:
             until("the error box", lambda: xdotool("search", "--all", "--pid", str(app.pid), "--name", "^Quorvella$"))
         print("ok", label, "-> window, caption", shown)
-    except AssertionError as e:
+    except (AssertionError, OSError) as e:
         app.send_signal(signal.SIGTERM)
         failures.append("%s: %s (caption %r); the program said: %r" % (
             label, e, caption(win) if "win" in locals() else None, app.communicate(timeout=20)[0]))
@@ -255,6 +368,13 @@ run_window(["-style", "Fusion", "--", "-dash.txt"], WORK + "/-dash.txt")
 run_window([BAD], WORK + "/bad\\xFF\\xFEname.txt", results=FOUND.replace(b"\n", b"\r\n"))
 run_window(["missing.txt"], WORK + "/missing.txt", error_box=True)
 run_window([], "dict.txt")
+# The window waits for a FIFO's late writer, and reads standard input as it was handed over.
+run_window(["fifo"], WORK + "/fifo", results=FOUND.replace(b"\n", b"\r\n"), late=(late, WORDS))
+ours, theirs = socket.socketpair()
+ours.sendall(WORDS)
+ours.close()
+run_window(["-"], "/dev/stdin", results=FOUND.replace(b"\n", b"\r\n"), stdin=theirs)
+theirs.close()
 
 for f in failures:
     print("FAILED:", f)

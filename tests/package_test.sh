@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a scratch root, and checks that
-# the program, its desktop entry, icon, AppStream record, manual page, licence
-# and change log are where they belong and pass their validators, and that
-# lintian finds nothing above information level.
+# the program, its window library, desktop entry, icon, AppStream record,
+# manual page, licence and change log are where they belong and pass their
+# validators, that the unpacked program searches from the terminal and opens
+# its window, and that lintian finds nothing above information level.
 set -euo pipefail
 build=$(realpath "$1")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# The session's scratch folder, removed on exit with the X server started below.
+source "$(dirname "$0")/session.sh"
+scratch=$work
 
 (cd "$build" && cpack -G DEB -B "$scratch/out" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log"; exit 1; }
 deb=$(ls "$scratch"/out/*.deb)
@@ -16,6 +18,7 @@ fail=0
 check() { if "$@"; then echo "ok: ${*: -1}"; else echo "FAILED: $*"; fail=1; fi; }
 id=org.quorvella.Quorvella
 check test -x "$scratch/root/usr/bin/quorvella"
+check test -f "$scratch/root/usr/lib/x86_64-linux-gnu/quorvella/libquorvella-window.so"
 check test -f "$scratch/root/usr/share/applications/$id.desktop"
 check test -f "$scratch/root/usr/share/icons/hicolor/scalable/apps/$id.svg"
 check test -f "$scratch/root/usr/share/metainfo/$id.metainfo.xml"
@@ -26,6 +29,16 @@ done
 check test -f "$scratch/root/usr/share/man/man1/quorvella.1.gz"
 check test -f "$scratch/root/usr/share/doc/quorvella/copyright"
 check test -f "$scratch/root/usr/share/doc/quorvella/changelog.gz"
+
+# Both modes start from the unpacked layout: the program finds its window
+# library relative to itself.
+program=$scratch/root/usr/bin/quorvella
+mkdir "$scratch/words"
+printf 'Silent\nlisten\nother\n' > "$scratch/words/dict.txt"
+check test "$(cd "$scratch/words" && "$program" --find listen)" = $'listen\nsilent'
+start_xvfb
+start_app "$program" "$scratch/words" QT_QPA_PLATFORM=xcb
+check until_ok 20 xdotool search --pid "$app_pid" --name '^The Quorvella Team$'
 
 echo "desktop-file-validate:"
 check desktop-file-validate "$scratch/root/usr/share/applications/$id.desktop"

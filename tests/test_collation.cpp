@@ -47,6 +47,27 @@ TEST(Collation, LocaleOrderThenCodePoints)
     QLocale::setDefault(QLocale::c());
 }
 
+// Without a locale's collation the order is that of code points, the
+// supplementary planes after U+FFFF, whether the core sorts or the window does.
+TEST(Collation, CLocaleOrdersByCodePoint)
+{
+    TempFiles files;
+    QLocale::setDefault(QLocale::c());
+    const TextCollator collator;
+    // U+1F600, U+FF41, U+E000, z, U+10400 (folds to U+10428), Z
+    const QStringList got = toQStringList(searchWordList(
+        files.write("a.txt", "\xF0\x9F\x98\x80 \xEF\xBD\x81 \xEE\x80\x80 z \xF0\x90\x90\x80 Z\n"), "?", collator));
+    const QStringList expected = {"z", QString::fromUtf8("\xEE\x80\x80"), QString::fromUtf8("\xEF\xBD\x81"),
+                                  QString::fromUtf8("\xF0\x90\x90\xA8"), QString::fromUtf8("\xF0\x9F\x98\x80")};
+    EXPECT_EQ(got, expected);
+    for (qsizetype i = 1; i < expected.size(); ++i) {
+        EXPECT_TRUE(collator.lessThan(expected[i - 1], expected[i])) << i;
+        EXPECT_FALSE(collator.lessThan(expected[i], expected[i - 1])) << i;
+    }
+    // Case folding still decides what is equal, beyond U+FFFF too.
+    EXPECT_EQ(collator.compare(QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8")), 0);
+}
+
 // Words are repeats when equal after case folding, never merely because the
 // collation finds them equal: under every locale each different word is listed.
 struct RepeatCase

@@ -55,6 +55,24 @@ TEST(FileName, OtherBytesAreShownAsEscapes)
     EXPECT_EQ(shownFileName(fileNameFromBytes("\xed\xa0\x80")), QStringLiteral("\\xED\\xA0\\x80"));
 }
 
+TEST(FileName, ControlCharactersAreShownAsEscapes)
+{
+    const std::pair<QByteArray, QString> cases[] = {
+        {"x\x1b[7mREV\x1b[0m.txt", QStringLiteral("x\\x1B[7mREV\\x1B[0m.txt")},
+        {"two\nlines\r.txt", QStringLiteral("two\\nlines\\r.txt")},
+        {"tab\there", QStringLiteral("tab\\there")},
+        {"\x01\x1f\x7f", QStringLiteral("\\x01\\x1F\\x7F")},
+        // CSI as an 8-bit control, valid UTF-8 all the same.
+        {"\xc2\x9b" "31m", QStringLiteral("\\xC2\\x9B31m")},
+        // The printable neighbours stay as they are.
+        {"~ \xc2\xa0\xc2\xbf", QStringLiteral("~ \u00A0\u00BF")},
+    };
+    for (const auto &[bytes, shown] : cases) {
+        EXPECT_EQ(shownFileName(fileNameFromBytes(bytes)), shown) << bytes.toHex().toStdString();
+        EXPECT_FALSE(shownFileName(fileNameFromBytes(bytes)).contains(u'\n'));
+    }
+}
+
 TEST(FileName, AbsoluteAgainstTheCurrentFolder)
 {
     EXPECT_EQ(absoluteFileName(QStringLiteral("/a/./b/../c")), QStringLiteral("/a/c"));

@@ -3,7 +3,9 @@
 #include "wordlist.h"
 
 #include <QDir>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace quorvella;
@@ -92,12 +94,23 @@ TEST(ReadLinesErrors, UnreadableFile)
     EXPECT_THROW(readLines(p), SearchError);
 }
 
-TEST(ReadLinesErrors, FifoWithoutWriterIsEmptyNotAHang)
+// A FIFO is read once its writer comes, as cat reads it: its open cannot
+// complete before the reading end exists, so it always comes late.
+TEST(ReadLines, FifoWaitsForItsWriter)
 {
     TempFiles files;
     const QString p = files.path("fifo");
     ASSERT_EQ(::mkfifo(p.toLocal8Bit().constData(), 0600), 0);
-    EXPECT_TRUE(readLines(p).empty());
+    std::thread writer([&p] {
+        const int fd = ::open(p.toLocal8Bit().constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "late\nwriter", 11), 11);
+            ::close(fd);
+        }
+    });
+    const TextList lines = readLines(p);
+    writer.join();
+    EXPECT_EQ(lines, (TextList{U"late", U"writer"}));
 }
 
 } // namespace

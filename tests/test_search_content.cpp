@@ -416,12 +416,23 @@ TEST(ContentStreams, NulEndsAStreamWhoseWriterStaysOpen)
     }
 }
 
-TEST(ContentStreams, FifoWithoutWriterIsEmptyAtOnce)
+// The writer's open cannot complete before the search has opened the FIFO:
+// the search waits for it rather than taking the FIFO for empty.
+TEST(ContentStreams, FifoWhoseWriterComesLateIsWaitedFor)
 {
     TempFiles files;
     const QString path = files.path("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-    EXPECT_TRUE(searchFile(path, "listen").empty());
+    std::thread writer([&path] {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            EXPECT_EQ(::write(fd, "Silent\nother\n", 13), 13);
+            ::close(fd);
+        }
+    });
+    const WordSet found = searchFile(path, "listen");
+    writer.join();
+    EXPECT_EQ(found, WordSet({"silent"}));
 }
 
 // The reading fails after the open: reported even when no word can match.

@@ -172,12 +172,72 @@ TEST(SearchDifferentialLarge, HalvesWithManyMatchesJoinOnce)
     }
 }
 
+// Patterns of the longest length, 255 characters, in scripts beyond Latin-1:
+// rearrangements, near misses, capitals, blanks and control characters.
+TEST_P(SearchDifferential, LongestPatternsInEveryScript)
+{
+    const std::vector<std::vector<std::string>> alphabets = {
+        {"\xE4\xB8\x80", "\xE4\xBA\x8C", "\xE4\xB8\x89", "\xE5\x9B\x9B", "\xE4\xBA\x94"}, // CJK
+        {"\xCE\x91", "\xCE\xB1", "\xCE\xA3", "\xCF\x83", "\xCF\x82", "\xCE\xB2"},     // Greek, both cases
+        {"\xD0\x96", "\xD0\xB6", "\xD1\x8F", "a", "\xF0\x9F\x98\x80"},                 // Cyrillic, ASCII, emoji
+    };
+    TempFiles files;
+    std::mt19937 rng(255);
+    for (const auto &alphabet : alphabets) {
+        for (int round = 0; round < 4; ++round) {
+            std::vector<std::string> word(255);
+            for (std::string &c : word)
+                c = alphabet[rng() % alphabet.size()];
+            auto join = [](const std::vector<std::string> &chars) {
+                std::string s;
+                for (const std::string &c : chars)
+                    s += c;
+                return s;
+            };
+            std::string content;
+            for (int i = 0; i < 40; ++i) {
+                std::vector<std::string> w = word;
+                std::shuffle(w.begin(), w.end(), rng);
+                switch (i % 5) {
+                case 1: // one character changed
+                    w[rng() % w.size()] = alphabet[rng() % alphabet.size()];
+                    break;
+                case 2: // a control character in place of one
+                    w[rng() % w.size()] = rng() % 2 ? "\t" : "\x01";
+                    break;
+                case 3: // one longer
+                    w.push_back(alphabet[0]);
+                    break;
+                default:
+                    break;
+                }
+                content += join(w) + (i % 7 == 0 ? "\r\n" : "\n");
+            }
+            std::vector<std::string> pattern = word;
+            std::shuffle(pattern.begin(), pattern.end(), rng);
+            const QString exact = QString::fromStdString(join(pattern));
+            for (size_t k = 0; k < pattern.size(); k += 1 + rng() % 40)
+                pattern[k] = "?";
+            const QString blanks = QString::fromStdString(join(pattern));
+            pattern[rng() % pattern.size()] = "\t";
+            const QString withTab = QString::fromStdString(join(pattern));
+            const QString path = files.write("list.txt", content);
+            for (const QString &p : {exact, blanks, withTab, QString(255, u'?')})
+                expectSameSearch(path, content, p);
+            if (HasFatalFailure())
+                return;
+        }
+    }
+}
+
 TEST(SearchDifferentialLarge, LineLongerThanTheBuffer)
 {
     TempFiles files;
     std::string content = "first\n";
-    for (int i = 0; i < 12; ++i)
-        content += std::string(100000, 'x') + " ";
+    for (int i = 0; i < 12; ++i) {
+        content.append(100000, 'x');
+        content += ' ';
+    }
     content += "silent\t\x01\nlisten";
     expectSameSearch(content, "listen", files);
     expectSameSearch(content, "??", files);

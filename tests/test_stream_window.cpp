@@ -1,15 +1,19 @@
-// Streams in the real window (offscreen): a FIFO whose writer keeps it open
-// without writing must not keep the window from closing.
+// Streams in the real window (offscreen): a FIFO whose writer comes late is
+// waited for, and one whose writer keeps it open without writing must not
+// keep the window from closing.
 #include "main.h"
 #include "testutil.h"
 #include "windowtest.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 
 #include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 #include <fcntl.h>
@@ -59,6 +63,44 @@ TEST_F(StreamWindow, ClosingWhileAWriterHoldsAFifoOpenEndsTheSearch)
     EXPECT_FALSE(form->isVisible());
     if (writer >= 0)
         ::close(writer);
+}
+
+TEST_F(StreamWindow, AFifoWhoseWriterComesLateIsWaitedFor)
+{
+    const QString fifo = files_.path("late");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    TForm1 *form = start();
+    form->show();
+    form->OpenDialog1->setProperty("fileName", fifo);
+    form->Edit1->setText("listen");
+
+    // While no writer has come, the window answers and shows a search under
+    // way; then a writer comes, writes and leaves.
+    bool inputsOff = false, captioned = false, wrote = false;
+    QTimer writerComes;
+    QObject::connect(&writerComes, &QTimer::timeout, [&] {
+        inputsOff = !form->Go->isEnabled() && !form->Button1->isEnabled() && !form->Edit1->isEnabled();
+        captioned = form->windowTitle() == fifo;
+        // Fails (no reader yet) until the search has opened the FIFO.
+        const int writer = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer < 0)
+            return;
+        wrote = ::write(writer, "Silent\nlisten\n", 14) == 14;
+        ::close(writer);
+        writerComes.stop();
+    });
+    writerComes.start(50);
+
+    form->GoClick();
+
+    EXPECT_TRUE(inputsOff);
+    EXPECT_TRUE(captioned);
+    ASSERT_TRUE(wrote) << "the search did not wait for the FIFO's writer";
+    const QAbstractItemModel *m = form->ListBox1->model();
+    ASSERT_EQ(m->rowCount(), 2);
+    EXPECT_EQ(m->index(0, 0).data().toString(), "listen");
+    EXPECT_EQ(m->index(1, 0).data().toString(), "silent");
+    EXPECT_TRUE(form->Go->isEnabled());
 }
 
 } // namespace
