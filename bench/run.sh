@@ -93,6 +93,19 @@ row "$zeros" listen
 RUNS=5 row "$long" listen
 
 echo
+echo "the longest patterns: 60,000 words of 255 CJK characters (46 MB), a pattern of 3 characters"
+echo "and one of 255 (a rearrangement of one of the words), each as --find:"
+cjk=$data/cjk255-46mb.txt
+[[ -s $cjk ]] || python3 -c '
+import random, sys
+r = random.Random(7)
+sys.stdout.write("".join("".join(chr(r.randrange(0x4E00, 0x9FFF)) for _ in range(255)) + "\n" for _ in range(60000)))' > "$cjk"
+cjkshort=$(head -c 9 "$cjk")
+cjklong=$(sed -n 124p "$cjk" | python3 -c 'import random, sys; w = list(sys.stdin.read().strip()); random.Random(7).shuffle(w); print("".join(w))')
+read -r t3 t255 < <(mean "$program --find $cjkshort $cjk" "$program --find $cjklong $cjk")
+printf '3 characters %8s ms   255 characters %8s ms   ratio %5s\n' "$t3" "$t255" "$(python3 -c "print('%.2f'%($t255/$t3))")"
+
+echo
 echo "literal routines (the search as first written: whole file in memory, every line"
 echo "and word held, the position-by-position scan for every word) on the 100 MB file:"
 for pattern in listen; do
