@@ -41,7 +41,7 @@ std::string utf8Of(const Text &t)
 // Every different word the literal routines find, as lowercased UTF-8.
 WordSet literalMatches(std::string_view content, const QString &typed)
 {
-    const Text pattern = lowercase(toText(typed));
+    const Text pattern = reference::pattern(typed);
     WordSet out;
     for (const Text &w : reference::contentWords(content)) {
         if (!reference::MatchPattern(w, pattern).empty())
