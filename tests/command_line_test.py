@@ -8,6 +8,7 @@ load the window's libraries (QtGui, QtWidgets, QtDBus, X11), as the dynamic
 loader's report of the run shows. Lines that open the
 window run on the X server in DISPLAY, where the test types a word into it.
 """
+import itertools
 import os
 import re
 import shutil
@@ -35,9 +36,18 @@ def fixture(name, content):
 fixture(b"words.txt", WORDS)
 fixture(b"dict.txt", b"stop\npots\ntops\n")
 fixture(BAD, WORDS)
+fixture(b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf", WORDS)
 fixture(b"-dash.txt", b"ab-\n-ab\nb-a\n")
 fixture(b"bom.txt", "k\ufeff\nk\n\ufeffk\n".encode())
 fixture(b"big.txt", b"listen\nsilent\n" * 200000)
+# 100,000 different words of five letters, last first: 600 kB of results,
+# far more than a pipe holds.
+fixture(b"many.txt", b"".join(
+    bytes(w) + b"\n" for w in reversed(list(itertools.product(b"abcdefghij", repeat=5)))))
+# Characters of the bytes 0x80 to 0x9F, where Windows-1252 and Latin-1 differ:
+# as UTF-8, and as 8-bit text.
+fixture(b"high.txt", "a\u0161\n\u2122\u20ac\nx\u00ff\na\u0081\n".encode())
+fixture(b"high1252.txt", b"a\x9a\n\x99\x80\nx\xff\n")
 os.mkdir(os.path.join(WORK, "folder"))
 os.mkfifo(os.path.join(WORK, "fifo"))
 
@@ -92,6 +102,23 @@ CASES = [
      cannot_open("x\\x1B[7mREV\\x1B[0m\\n.txt", "No such file or directory")),
     (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
     ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
+    # Pattern bytes that are not UTF-8 are Windows-1252, 0x80 to 0x9F included.
+    ([b"--find", b"\x8aA", b"high.txt"], None, 0, "a\u0161\n".encode(), ""),
+    ([b"--find", b"\x80\x99", b"high.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
+    ([b"--find", b"\x9f?", b"high.txt"], None, 0, "x\u00ff\n".encode(), ""),
+    ([b"--find", b"\x81a", b"high.txt"], None, 0, "a\u0081\n".encode(), ""),
+    ([b"--find", b"\x8aa", b"high1252.txt"], None, 0, "a\u0161\n".encode(), ""),
+    ([b"--find", b"\x99\x80", b"high1252.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
+    # Names at the bounds of UTF-8: overlong forms after E0 and F0, a surrogate after ED.
+    ([b"--find", b"listen", b"\xe0\x9f\xbf.txt"], None, 2, "",
+     cannot_open("\\xE0\\x9F\\xBF.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xf0\x8f\xbf\xbf.txt"], None, 2, "",
+     cannot_open("\\xF0\\x8F\\xBF\\xBF.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xed\xa0\x80.txt"], None, 2, "",
+     cannot_open("\\xED\\xA0\\x80.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xed\x9f\xbf\xe0\xa0\x80.txt"], None, 2, "",
+     cannot_open("\ud7ff\u0800.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf"], None, 0, FOUND, ""),
 ]
 if os.geteuid() != 0:
     fixture(b"locked.txt", WORDS)
@@ -239,6 +266,17 @@ status = reader.wait(timeout=60)
 check("--find | head -1", "first line", first, b"listen\n")
 check("--find | head -1", "exit status", str(status).encode(), "0")
 check("--find | head -1", "standard error", err, "")
+# The same when the reader closes while results are still being written: the
+# rest meets a broken pipe.
+reader = subprocess.Popen([APP, "--find", "?????", "many.txt"], cwd=WORK, env=no_display_env(),
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+first = reader.stdout.readline()
+reader.stdout.close()
+err = reader.stderr.read()
+status = reader.wait(timeout=60)
+check("--find | head -1, a broken pipe", "first line", first, b"aaaaa\n")
+check("--find | head -1, a broken pipe", "exit status", str(status).encode(), "0")
+check("--find | head -1, a broken pipe", "standard error", err, "")
 # A full disk is an error, whatever was to be written.
 FULL = [
     (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),

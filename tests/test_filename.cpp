@@ -73,6 +73,41 @@ TEST(FileName, ControlCharactersAreShownAsEscapes)
     }
 }
 
+// Names at the bounds of UTF-8: the first and last well-formed second byte
+// after E0, ED, F0 and F4, and the bytes just past them (overlong forms,
+// surrogates, beyond U+10FFFF), which are escaped byte by byte.
+TEST(FileName, NamesAtTheBoundsOfUtf8)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"\xc1\xbf", "\\xC1\\xBF"},
+        {"\xdf\xbf", QString(QChar(0x7FF))},
+        {"\xe0\x9f\xbf", "\\xE0\\x9F\\xBF"},
+        {"\xe0\xa0\x80", QString(QChar(0x800))},
+        {"\xed\x9f\xbf", QString(QChar(0xD7FF))},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+        {"\xed\xbf\xbf", "\\xED\\xBF\\xBF"},
+        {"\xee\x80\x80", QString(QChar(0xE000))},
+        {"\xf0\x8f\xbf\xbf", "\\xF0\\x8F\\xBF\\xBF"},
+        {"\xf0\x90\x80\x80", QString::fromUcs4(U"\U00010000", 1)},
+        {"\xf4\x8f\xbf\xbf", QString::fromUcs4(U"\U0010FFFF", 1)},
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+    };
+    for (const Case &c : cases) {
+        for (const QByteArray &around : {QByteArray(), QByteArray("a")}) {
+            const QByteArray bytes = around + c.bytes + around;
+            const QString name = fileNameFromBytes(bytes);
+            EXPECT_EQ(fileNameBytes(name), bytes) << bytes.toHex().toStdString();
+            EXPECT_EQ(shownFileName(name), QString::fromLatin1(around) + c.shown + QString::fromLatin1(around))
+                << bytes.toHex().toStdString();
+        }
+    }
+}
+
 TEST(FileName, AbsoluteAgainstTheCurrentFolder)
 {
     EXPECT_EQ(absoluteFileName(QStringLiteral("/a/./b/../c")), QStringLiteral("/a/c"));
