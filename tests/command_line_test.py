@@ -256,27 +256,20 @@ check("--find in a deleted folder", "exit status", str(done.returncode).encode()
 check("--find in a deleted folder", "standard error", done.stderr,
       'quorvella: Cannot open file "dict.txt". No such file or directory.\n')
 
-# A closed pipe ends the output quietly: only the first line is read.
-reader = subprocess.Popen([APP, "--find", "listen", "big.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-first = reader.stdout.readline()
-reader.stdout.close()
-err = reader.stderr.read()
-status = reader.wait(timeout=60)
-check("--find | head -1", "first line", first, b"listen\n")
-check("--find | head -1", "exit status", str(status).encode(), "0")
-check("--find | head -1", "standard error", err, "")
-# The same when the reader closes while results are still being written: the
+# A closed pipe ends the output quietly: only the first line is read. With
+# "?????" the reader closes while results are still being written, and the
 # rest meets a broken pipe.
-reader = subprocess.Popen([APP, "--find", "?????", "many.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-first = reader.stdout.readline()
-reader.stdout.close()
-err = reader.stderr.read()
-status = reader.wait(timeout=60)
-check("--find | head -1, a broken pipe", "first line", first, b"aaaaa\n")
-check("--find | head -1, a broken pipe", "exit status", str(status).encode(), "0")
-check("--find | head -1, a broken pipe", "standard error", err, "")
+for label, args, line in [("--find | head -1", ["--find", "listen", "big.txt"], b"listen\n"),
+                          ("--find | head -1, a broken pipe", ["--find", "?????", "many.txt"], b"aaaaa\n")]:
+    reader = subprocess.Popen([APP] + args, cwd=WORK, env=no_display_env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = reader.stdout.readline()
+    reader.stdout.close()
+    err = reader.stderr.read()
+    status = reader.wait(timeout=60)
+    check(label, "first line", first, line)
+    check(label, "exit status", str(status).encode(), "0")
+    check(label, "standard error", err, "")
 # A full disk is an error, whatever was to be written.
 FULL = [
     (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
