@@ -25,6 +25,8 @@ TEST(FileName, EveryByteComesBack)
         "\xc0\xaf",
         "\x80\x81\x9f\xa0\xbf\xfe\xff",
         "\xf0\x9f\x98\x80.txt",
+        // Characters whose UTF-16 ends in U+DC80..U+DCFF, next to bytes that are not UTF-8.
+        "\xf0\x9f\x93\x85\x80\xf0\xa0\x82\x80\xff",
     };
     for (const QByteArray &bytes : names) {
         const QString name = fileNameFromBytes(bytes);
@@ -66,6 +68,10 @@ TEST(FileName, ControlCharactersAreShownAsEscapes)
         {"\xc2\x9b" "31m", QStringLiteral("\\xC2\\x9B31m")},
         // The printable neighbours stay as they are.
         {"~ \xc2\xa0\xc2\xbf", QStringLiteral("~ \u00A0\u00BF")},
+        // Marks and separators that reorder or break what follows.
+        {"x\xe2\x80\xaeRLO\xe2\x80\xa8\xe2\x81\xa6", QStringLiteral("x\\xE2\\x80\\xAERLO\\xE2\\x80\\xA8\\xE2\\x81\\xA6")},
+        // Beyond U+FFFF, whatever the second half of its UTF-16 (here U+DCC5).
+        {"\xf0\x9f\x93\x85l.txt", QString::fromUtf8("\xf0\x9f\x93\x85l.txt")},
     };
     for (const auto &[bytes, shown] : cases) {
         EXPECT_EQ(shownFileName(fileNameFromBytes(bytes)), shown) << bytes.toHex().toStdString();
