@@ -40,6 +40,9 @@ fixture(b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf", WORDS)
 fixture(b"-dash.txt", b"ab-\n-ab\nb-a\n")
 fixture(b"bom.txt", "k\ufeff\nk\n\ufeffk\n".encode())
 fixture(b"big.txt", b"listen\nsilent\n" * 200000)
+# U+1F4C5: its UTF-16 ends in U+DCC5, where bytes that are not UTF-8 are kept.
+CALENDAR = "\U0001F4C5".encode()
+fixture(CALENDAR + b"l.txt", WORDS + CALENDAR + b"x\n")
 # 100,000 different words of five letters, last first: 600 kB of results,
 # far more than a pipe holds.
 fixture(b"many.txt", b"".join(
@@ -65,6 +68,9 @@ def error(text):
 def cannot_open(name, reason):
     return 'quorvella: Cannot open file "%s/%s". %s.\n' % (WORK, name, reason)
 
+
+# Standard input closed, rather than given.
+CLOSED = object()
 
 # (arguments, standard input, exit status, standard output, standard error)
 # An expected output given as a compiled pattern is matched from its start.
@@ -101,6 +107,8 @@ CASES = [
     ([b"--find", b"listen", b"x\x1b[7mREV\x1b[0m\n.txt"], None, 2, "",
      cannot_open("x\\x1B[7mREV\\x1B[0m\\n.txt", "No such file or directory")),
     (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
+    ([b"--find", b"x" + CALENDAR, CALENDAR + b"l.txt"], None, 0, CALENDAR + b"x\n", ""),
+    (["--find", "x", "-"], CLOSED, 2, "", 'quorvella: Cannot open file "/dev/stdin". Bad file descriptor.\n'),
     ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
     # Pattern bytes that are not UTF-8 are Windows-1252, 0x80 to 0x9F included.
     ([b"--find", b"\x8aA", b"high.txt"], None, 0, "a\u0161\n".encode(), ""),
@@ -167,7 +175,11 @@ def check_libraries(label, folder):
 def run_without_window(args, stdin, status, out, err):
     label = "quorvella " + " ".join(repr(a) for a in args)
     env, loaded = loader_report_env()
-    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
+    if stdin is CLOSED:
+        done = subprocess.run([APP] + args, capture_output=True, cwd=WORK, env=env, timeout=60,
+                              preexec_fn=lambda: os.close(0))
+    else:
+        done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
     check(label, "exit status", str(done.returncode).encode(), str(status))
     check(label, "standard output", done.stdout, out)
     check(label, "standard error", done.stderr, err)
@@ -307,8 +319,9 @@ def run_window(args, shown, error_box=False, results=None, stdin=None, late=None
     """late: (FIFO, content) written once the window's search has opened the FIFO."""
     label = "quorvella " + " ".join(repr(a) for a in args)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=stdin, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT)
+    closed = stdin is CLOSED
+    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=None if closed else stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, preexec_fn=(lambda: os.close(0)) if closed else None)
     try:
         win = until("the window", lambda: xdotool("search", "--all", "--pid", str(app.pid),
                                                    "--name", "^The Quorvella Team$"))[0]
@@ -349,6 +362,8 @@ ours.sendall(WORDS)
 ours.close()
 run_window(["-"], "/dev/stdin", results=FOUND.replace(b"\n", b"\r\n"), stdin=theirs)
 theirs.close()
+# Closed, it is an error, not whatever the program opened first (the X server's connection).
+run_window(["-"], "/dev/stdin", error_box=True, stdin=CLOSED)
 
 for f in failures:
     print("FAILED:", f)
