@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -22,10 +23,28 @@ int printOrReport(const QString &text, const QString &what)
     return quorvella::kFindFailed;
 }
 
+// Standard descriptors that were closed are taken by /dev/null, opened the
+// other way round, so that no file or socket the program opens later (the X
+// server's connection) becomes standard input or output by chance, and using
+// them still fails as a closed one does ("Bad file descriptor").
+void holdClosedStandardDescriptors()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        const int held = ::open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+        if (held >= 0 && held != fd) {
+            ::dup2(held, fd);
+            ::close(held);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    holdClosedStandardDescriptors();
     using Action = quorvella::CommandLine::Action;
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVELLA_VERSION));
     const quorvella::CommandLine line = quorvella::parseCommandLine(quorvella::argumentsFromBytes(argc, argv));

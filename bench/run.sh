@@ -95,7 +95,7 @@ RUNS=5 row "$long" listen
 echo
 echo "the searches beyond one word, as users run them (the shipped program, whole processes), beside a"
 echo "yardstick command on the same file: medians; peak memory of the search"
-app=$build/app/quorvella
+app=$program
 # One row: the yardstick and the search in one hyperfine run, then the search's peak memory.
 searchrow() {
   local label=$1 yardstick=$2 search=$3 tref tsearch mem
@@ -114,6 +114,19 @@ RUNS=3 searchrow "--groups 100mb (LC_ALL=C sort -u)" "env LC_ALL=C sort -u $big"
 phrase="'astronomer lines' --min-length 3"
 searchrow "--phrases $phrase insane, all" "$app --version" "sh -c \"$app --phrases $phrase $insane >/dev/null\""
 searchrow "--phrases $phrase insane, | head -1" "$app --version" "sh -c \"$app --phrases $phrase $insane | head -1\""
+
+echo
+echo "the longest patterns: 60,000 words of 255 CJK characters (46 MB), a pattern of 3 characters"
+echo "and one of 255 (a rearrangement of one of the words), each as --find:"
+cjk=$data/cjk255-46mb.txt
+[[ -s $cjk ]] || python3 -c '
+import random, sys
+r = random.Random(7)
+sys.stdout.write("".join("".join(chr(r.randrange(0x4E00, 0x9FFF)) for _ in range(255)) + "\n" for _ in range(60000)))' > "$cjk"
+cjkshort=$(head -c 9 "$cjk")
+cjklong=$(sed -n 124p "$cjk" | python3 -c 'import random, sys; w = list(sys.stdin.read().strip()); random.Random(7).shuffle(w); print("".join(w))')
+read -r t3 t255 < <(mean "$program --find $cjkshort $cjk" "$program --find $cjklong $cjk")
+printf '3 characters %8s ms   255 characters %8s ms   ratio %5s\n' "$t3" "$t255" "$(python3 -c "print('%.2f'%($t255/$t3))")"
 
 echo
 echo "literal routines (the search as first written: whole file in memory, every line"

@@ -9,6 +9,7 @@
 #include <cstring>
 
 // A build is a type that gives the loop:
+//   kBuild: which of the builds it is;
 //   Classifier(bool utf8, const uint8_t (&letters)[16]): set up once for a run of blocks, with
 //     Masks classify(const unsigned char *q): one 64-byte block's masks, and
 //     (with kFiltersLetters) uint64_t held(const unsigned char *q): the block's ASCII bytes in the letter table;
@@ -77,6 +78,7 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     using blockloop::fillDown;
     using blockloop::fillUp;
     using blockloop::onesEndingAt;
+    countBlockLoopRun(Build::kBuild);
     const unsigned char *p = p_;
     const bool last = final_;
     auto &utf8Check = *std::get_if<typename Build::Utf8Check>(&utf8Check_);

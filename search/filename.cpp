@@ -14,7 +14,23 @@ namespace {
 
 constexpr char16_t kEscapeBase = 0xDC00;
 
-bool isEscapedByte(QChar c) { return c.unicode() >= kEscapeBase + 0x80 && c.unicode() <= kEscapeBase + 0xFF; }
+// Whether name[at] stands for a byte that is not UTF-8: one of those lone
+// surrogates, not the second half of a character beyond U+FFFF.
+bool isEscapedByte(QStringView name, qsizetype at)
+{
+    const char16_t u = name[at].unicode();
+    return u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF && !(at > 0 && name[at - 1].isHighSurrogate());
+}
+
+// Characters that would steer how the rest is shown: controls move or
+// recolour a terminal's text or split a line; the bidirectional marks and
+// overrides reorder what follows them, and the line and paragraph
+// separators break the line of a caption or a message box.
+bool steersDisplay(char16_t u)
+{
+    return u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x061C || u == 0x200E || u == 0x200F
+        || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
+}
 
 // Length of the valid UTF-8 sequence at the start of `s`, or 0.
 qsizetype utf8SequenceLength(QByteArrayView s)
@@ -75,7 +91,7 @@ QByteArray fileNameBytes(QStringView name)
     QByteArray bytes;
     qsizetype runStart = 0;
     for (qsizetype at = 0; at < name.size(); ++at) {
-        if (!isEscapedByte(name[at]))
+        if (!isEscapedByte(name, at))
             continue;
         bytes += name.sliced(runStart, at - runStart).toUtf8();
         bytes += char(name[at].unicode() - kEscapeBase);
@@ -92,25 +108,25 @@ QString shownFileName(QStringView name)
     };
     QString shown;
     shown.reserve(name.size());
-    for (QChar c : name) {
-        const char16_t u = c.unicode();
-        if (isEscapedByte(c))
+    for (qsizetype at = 0; at < name.size(); ++at) {
+        const char16_t u = name[at].unicode();
+        if (isEscapedByte(name, at))
             shown += hex(u - kEscapeBase);
-        // Control characters would move or recolour a terminal's text, or
-        // split a message or a caption in two: shown as a shell writes them.
         else if (u == u'\n')
             shown += QStringLiteral("\\n");
         else if (u == u'\t')
             shown += QStringLiteral("\\t");
         else if (u == u'\r')
             shown += QStringLiteral("\\r");
-        else if (u < 0x20 || u == 0x7F)
-            shown += hex(u);
-        // The 8-bit controls (CSI is U+009B) act in terminals too: their bytes.
-        else if (u >= 0x80 && u <= 0x9F)
-            shown += hex(0xC0 | (u >> 6)) + hex(0x80 | (u & 0x3F));
-        else
-            shown += c;
+        else if (u < 0x80)
+            shown += steersDisplay(u) ? hex(u) : QString(QChar(u));
+        // Beyond ASCII, as the bytes of its UTF-8 (CSI, U+009B, is "\xC2\x9B").
+        else if (steersDisplay(u)) {
+            const QByteArray bytes = QString(QChar(u)).toUtf8();
+            for (char b : bytes)
+                shown += hex(static_cast<unsigned char>(b));
+        } else
+            shown += QChar(u);
     }
     return shown;
 }

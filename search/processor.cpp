@@ -3,6 +3,7 @@
 #include "processor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string_view>
 
@@ -100,6 +101,16 @@ bool gathersBitsFast()
     return false;
 #endif
 }
+
+namespace {
+
+std::atomic<uint64_t> loopRuns[3];
+
+} // namespace
+
+void countBlockLoopRun(ScanBuild build) { loopRuns[static_cast<int>(build)].fetch_add(1, std::memory_order_relaxed); }
+
+uint64_t blockLoopRuns(ScanBuild build) { return loopRuns[static_cast<int>(build)].load(std::memory_order_relaxed); }
 
 Masks classifyBlock(ScanBuild build, const unsigned char *q, bool utf8)
 {

@@ -24,6 +24,11 @@ struct Avx512Build;
 // The build asked for, or the best below it that the processor runs.
 ScanBuild runnableBuild(ScanBuild wanted);
 
+// Counts the runs of blocks each build's loop has scanned in this process, so
+// that a test can see which loop a search really ran.
+void countBlockLoopRun(ScanBuild build);
+uint64_t blockLoopRuns(ScanBuild build);
+
 // One block classified by the given build's own code, which the processor
 // must run: tests check each build against classifyBytes.
 Masks classifyBlock(ScanBuild build, const unsigned char *q, bool utf8);

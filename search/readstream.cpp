@@ -22,7 +22,9 @@ template <typename Take> void readStream(WordListFile &file, YieldThrottle &thro
     for (;;) {
         const ptrdiff_t r = file.readSome(buf.get(), kStreamPiece);
         if (r < 0) {
-            file.waitReadable(kStreamWaitMs);
+            // The terminal's search waits as cat does, without waking; the
+            // window's answers its events in between.
+            file.waitReadable(throttle.attended() ? kStreamWaitMs : -1);
             throttle.yieldNow();
         } else {
             if (!take(buf.get(), static_cast<size_t>(r), r == 0) || r == 0)

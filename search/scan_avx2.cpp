@@ -71,6 +71,7 @@ inline uint64_t topBits(__m256i lo, __m256i hi)
 
 struct Avx2Build
 {
+    static constexpr ScanBuild kBuild = ScanBuild::Avx2;
     using Utf8Check = Avx2Utf8Check;
     static constexpr bool kLineEnds = true;
     static constexpr bool kGathersBits = true;

@@ -76,6 +76,7 @@ inline __m512i utf8Incomplete(__m512i input)
 
 struct Avx512Build
 {
+    static constexpr ScanBuild kBuild = ScanBuild::Avx512;
     using Utf8Check = Avx512Utf8Check;
     static constexpr bool kLineEnds = true;
     static constexpr bool kGathersBits = true;

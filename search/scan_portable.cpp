@@ -10,6 +10,7 @@ namespace quorvella {
 
 struct PortableBuild
 {
+    static constexpr ScanBuild kBuild = ScanBuild::Portable;
     using Utf8Check = PortableUtf8Check;
     static constexpr bool kLineEnds = false;
     static constexpr bool kGathersBits = false;

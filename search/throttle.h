@@ -45,6 +45,9 @@ public:
     }
 
     uint64_t yields() const { return yields_; }
+    // Whether anyone waits for a turn: with no one to yield to and nothing
+    // that could stop the search, a wait for input may block until it comes.
+    bool attended() const { return yield_ || stop_; }
 
 private:
     void checkClock()

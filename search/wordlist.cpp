@@ -47,6 +47,10 @@ WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
     }
     if (fd_ < 0)
         fail("Cannot open file", errno);
+    // Standard input may have been handed over for writing only, or closed
+    // and held that way by the program: there is nothing to read.
+    if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_WRONLY)
+        fail("Cannot open file", EBADF);
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         fail("Cannot open file", errno);

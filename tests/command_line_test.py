@@ -8,6 +8,7 @@ load the window's libraries (QtGui, QtWidgets, QtDBus, X11), as the dynamic
 loader's report of the run shows. Lines that open the
 window run on the X server in DISPLAY, where the test types a word into it.
 """
+import itertools
 import os
 import re
 import shutil
@@ -40,6 +41,7 @@ def fixture(name, content):
 fixture(b"words.txt", WORDS)
 fixture(b"dict.txt", b"stop\npots\ntops\n")
 fixture(BAD, WORDS)
+fixture(b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf", WORDS)
 fixture(b"-dash.txt", b"ab-\n-ab\nb-a\n")
 fixture(b"bom.txt", "k\ufeff\nk\n\ufeffk\n".encode())
 fixture(b"big.txt", b"listen\nsilent\n" * 200000)
@@ -47,6 +49,17 @@ fixture(b"parts.txt", b"is\nlet\nnet\nsilt\nen\nList\ntin\nels\nstilen\nt\n")
 # Every word of two letters: a phrase of many words has billions of answers.
 fixture(b"pairs.txt", "".join(a + b + "\n" for a in "abcdefghijklmnopqrstuvwxyz"
                                for b in "abcdefghijklmnopqrstuvwxyz").encode())
+# U+1F4C5: its UTF-16 ends in U+DCC5, where bytes that are not UTF-8 are kept.
+CALENDAR = "\U0001F4C5".encode()
+fixture(CALENDAR + b"l.txt", WORDS + CALENDAR + b"x\n")
+# 100,000 different words of five letters, last first: 600 kB of results,
+# far more than a pipe holds.
+fixture(b"many.txt", b"".join(
+    bytes(w) + b"\n" for w in reversed(list(itertools.product(b"abcdefghij", repeat=5)))))
+# Characters of the bytes 0x80 to 0x9F, where Windows-1252 and Latin-1 differ:
+# as UTF-8, and as 8-bit text.
+fixture(b"high.txt", "a\u0161\n\u2122\u20ac\nx\u00ff\na\u0081\n".encode())
+fixture(b"high1252.txt", b"a\x9a\n\x99\x80\nx\xff\n")
 os.mkdir(os.path.join(WORK, "folder"))
 os.mkfifo(os.path.join(WORK, "fifo"))
 
@@ -64,6 +77,9 @@ def error(text):
 def cannot_open(name, reason):
     return 'quorvella: Cannot open file "%s/%s". %s.\n' % (WORK, name, reason)
 
+
+# Standard input closed, rather than given.
+CLOSED = object()
 
 # (arguments, standard input, exit status, standard output, standard error)
 # An expected output given as a compiled pattern is matched from its start.
@@ -101,6 +117,8 @@ CASES = [
     ([b"--find", b"listen", b"x\x1b[7mREV\x1b[0m\n.txt"], None, 2, "",
      cannot_open("x\\x1B[7mREV\\x1B[0m\\n.txt", "No such file or directory")),
     (["--find", "\ufeffk", "bom.txt"], None, 0, "k\ufeff\n\ufeffk\n".encode(), ""),
+    ([b"--find", b"x" + CALENDAR, CALENDAR + b"l.txt"], None, 0, CALENDAR + b"x\n", ""),
+    (["--find", "x", "-"], CLOSED, 2, "", 'quorvella: Cannot open file "/dev/stdin". Bad file descriptor.\n'),
     ([b"--find", b"\xe9lan", b"words.txt"], None, 1, "", ""),
     # Words within letters: longest first, then in order; spaces left out; '?' a blank.
     (["--within", "listen", "parts.txt"], None, 0, b"stilen\nlist\nsilt\nels\nlet\nnet\ntin\nen\nis\n", ""),
@@ -138,6 +156,23 @@ CASES = [
     (["--with", "a", "words.txt"], None, 2, "", error("--with goes with --phrases.")),
     (["--within", "ab", "--limit", "2"], None, 2, "", error("--limit goes with --phrases.")),
     (["--groups", "--min-length", "2"], None, 2, "", error("--min-length goes with --within or --phrases.")),
+    # Pattern bytes that are not UTF-8 are Windows-1252, 0x80 to 0x9F included.
+    ([b"--find", b"\x8aA", b"high.txt"], None, 0, "a\u0161\n".encode(), ""),
+    ([b"--find", b"\x80\x99", b"high.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
+    ([b"--find", b"\x9f?", b"high.txt"], None, 0, "x\u00ff\n".encode(), ""),
+    ([b"--find", b"\x81a", b"high.txt"], None, 0, "a\u0081\n".encode(), ""),
+    ([b"--find", b"\x8aa", b"high1252.txt"], None, 0, "a\u0161\n".encode(), ""),
+    ([b"--find", b"\x99\x80", b"high1252.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
+    # Names at the bounds of UTF-8: overlong forms after E0 and F0, a surrogate after ED.
+    ([b"--find", b"listen", b"\xe0\x9f\xbf.txt"], None, 2, "",
+     cannot_open("\\xE0\\x9F\\xBF.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xf0\x8f\xbf\xbf.txt"], None, 2, "",
+     cannot_open("\\xF0\\x8F\\xBF\\xBF.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xed\xa0\x80.txt"], None, 2, "",
+     cannot_open("\\xED\\xA0\\x80.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xed\x9f\xbf\xe0\xa0\x80.txt"], None, 2, "",
+     cannot_open("\ud7ff\u0800.txt", "No such file or directory")),
+    ([b"--find", b"listen", b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf"], None, 0, FOUND, ""),
 ]
 if os.geteuid() != 0:
     fixture(b"locked.txt", WORDS)
@@ -186,7 +221,11 @@ def check_libraries(label, folder):
 def run_without_window(args, stdin, status, out, err):
     label = "quorvella " + " ".join(repr(a) for a in args)
     env, loaded = loader_report_env()
-    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
+    if stdin is CLOSED:
+        done = subprocess.run([APP] + args, capture_output=True, cwd=WORK, env=env, timeout=60,
+                              preexec_fn=lambda: os.close(0))
+    else:
+        done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=60)
     check(label, "exit status", str(done.returncode).encode(), str(status))
     check(label, "standard output", done.stdout, out)
     check(label, "standard error", done.stderr, err)
@@ -275,26 +314,24 @@ check("--find in a deleted folder", "exit status", str(done.returncode).encode()
 check("--find in a deleted folder", "standard error", done.stderr,
       'quorvella: Cannot open file "dict.txt". No such file or directory.\n')
 
-# A closed pipe ends the output quietly: only the first line is read.
-reader = subprocess.Popen([APP, "--find", "listen", "big.txt"], cwd=WORK, env=no_display_env(),
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-first = reader.stdout.readline()
-reader.stdout.close()
-err = reader.stderr.read()
-status = reader.wait(timeout=60)
-check("--find | head -1", "first line", first, b"listen\n")
-check("--find | head -1", "exit status", str(status).encode(), "0")
-check("--find | head -1", "standard error", err, "")
-# A phrase with billions of answers: the first comes at once, and a closed pipe ends the search.
-reader = subprocess.Popen([APP, "--phrases", "abcdefghijklmnopqrst", "--max-words", "10", "pairs.txt"], cwd=WORK,
-                          env=no_display_env(), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-first = reader.stdout.readline()
-reader.stdout.close()
-err = reader.stderr.read()
-status = reader.wait(timeout=60)
-check("--phrases | head -1", "first line", first, b"ab cd ef gh ij kl mn op qr st\n")
-check("--phrases | head -1", "exit status", str(status).encode(), "0")
-check("--phrases | head -1", "standard error", err, "")
+# A closed pipe ends the output quietly: only the first line is read. With
+# "?????" the reader closes while results are still being written, and the
+# rest meets a broken pipe.
+# A phrase with billions of answers: the first comes at once, and the
+# reader's leaving ends the search.
+for label, args, line in [("--find | head -1", ["--find", "listen", "big.txt"], b"listen\n"),
+                          ("--find | head -1, a broken pipe", ["--find", "?????", "many.txt"], b"aaaaa\n"),
+                          ("--phrases | head -1", ["--phrases", "abcdefghijklmnopqrst", "--max-words", "10",
+                                                   "pairs.txt"], b"ab cd ef gh ij kl mn op qr st\n")]:
+    reader = subprocess.Popen([APP] + args, cwd=WORK, env=no_display_env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    first = reader.stdout.readline()
+    reader.stdout.close()
+    err = reader.stderr.read()
+    status = reader.wait(timeout=60)
+    check(label, "first line", first, line)
+    check(label, "exit status", str(status).encode(), "0")
+    check(label, "standard error", err, "")
 # A full disk is an error, whatever was to be written.
 FULL = [
     (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),
@@ -333,8 +370,9 @@ def run_window(args, shown, error_box=False, results=None, stdin=None, late=None
     """late: (FIFO, content) written once the window's search has opened the FIFO."""
     label = "quorvella " + " ".join(repr(a) for a in args)
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
-    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=stdin, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT)
+    closed = stdin is CLOSED
+    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=None if closed else stdin, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, preexec_fn=(lambda: os.close(0)) if closed else None)
     try:
         win = until("the window", lambda: xdotool("search", "--all", "--pid", str(app.pid),
                                                    "--name", "^The Quorvella Team$"))[0]
@@ -375,6 +413,8 @@ ours.sendall(WORDS)
 ours.close()
 run_window(["-"], "/dev/stdin", results=FOUND.replace(b"\n", b"\r\n"), stdin=theirs)
 theirs.close()
+# Closed, it is an error, not whatever the program opened first (the X server's connection).
+run_window(["-"], "/dev/stdin", error_box=True, stdin=CLOSED)
 
 for f in failures:
     print("FAILED:", f)

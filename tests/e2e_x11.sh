@@ -65,10 +65,32 @@ if ! until_ok 10 pasted; then
   exit 1
 fi
 
+# A clipboard whose text starts with NUL pastes as nothing: the field is
+# emptied, so the word typed after it is searched alone and finds both words.
+printf 'listen\nsilent\n' > "$work/dict.txt"
+printf '\0xyz' | xclip -selection clipboard -i
+xdotool mousemove --window "$win" $((150 * scale)) $((20 * scale)) click 1
+xdotool key shift+Tab space Tab End
+xdotool type --delay 30 'listen'
+xdotool key Return
+printf 'listen\nsilent\n' > "$work/expected"
+# Copy All again until the search has ended: the caption names dict.txt all along.
+copied_after_nul() {
+  xdotool mousemove --window "$win" $((120 * scale)) $((120 * scale)) click 3
+  until_ok 10 test "$(menus)" -ge 2
+  xdotool key Down Down Return
+  until_ok 10 test "$(menus)" -eq 1
+  pasted
+}
+if ! until_ok 10 copied_after_nul; then
+  echo "after pasting NUL x y z and typing listen, the results are:"; od -c "$work/clipboard" | head
+  exit 1
+fi
+
 if [[ -n $shot ]]; then
   # Select a line so the picture shows a selection, with the menu gone.
   xdotool mousemove --window "$win" $((60 * scale)) $((86 * scale)) click 1
   until_ok 10 test "$(menus)" -eq 1
   import -window "$win" "$shot"
 fi
-echo "end-to-end: copied the four results from the real window; a pasted U+FEFF was kept"
+echo "end-to-end: copied the four results from the real window; a pasted U+FEFF was kept, a clipboard starting with NUL pasted nothing"

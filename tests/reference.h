@@ -3,6 +3,7 @@
 
 #include "text.h"
 
+#include <QString>
 #include <QStringList>
 #include <string_view>
 
@@ -15,6 +16,23 @@ Text MatchPattern(const Text &word, const Text &pattern);
 // Trim, collapse double spaces one at a time, delete each mark one at a time,
 // append a space, cut at spaces.
 void ExtractWords(Text line, TextList &words);
+
+// The steps from bytes to words below are written out here again, sharing no
+// code with the program's reader: a fault there cannot hide in its yardstick.
+
+// Whether the bytes are UTF-8, by the table of well-formed byte sequences.
+bool isUtf8(std::string_view bytes);
+
+// The character a byte stands for in Windows-1252 (the five bytes that code
+// page leaves undefined stand for U+0081, U+008D, U+008F, U+0090, U+009D).
+char32_t windows1252(unsigned char b);
+
+// The simple, one-to-one Unicode lowercase mapping.
+char32_t lower(char32_t c);
+Text lower(Text text);
+
+// The typed word as the search compares it: lowercased.
+Text pattern(const QString &typedWord);
 
 // File content as the search sees it: cut at the first NUL, decoded as UTF-8
 // or 8-bit text, a byte-order mark skipped, split into lines, each lowercased.

@@ -25,6 +25,8 @@ TEST(FileName, EveryByteComesBack)
         "\xc0\xaf",
         "\x80\x81\x9f\xa0\xbf\xfe\xff",
         "\xf0\x9f\x98\x80.txt",
+        // Characters whose UTF-16 ends in U+DC80..U+DCFF, next to bytes that are not UTF-8.
+        "\xf0\x9f\x93\x85\x80\xf0\xa0\x82\x80\xff",
     };
     for (const QByteArray &bytes : names) {
         const QString name = fileNameFromBytes(bytes);
@@ -66,10 +68,49 @@ TEST(FileName, ControlCharactersAreShownAsEscapes)
         {"\xc2\x9b" "31m", QStringLiteral("\\xC2\\x9B31m")},
         // The printable neighbours stay as they are.
         {"~ \xc2\xa0\xc2\xbf", QStringLiteral("~ \u00A0\u00BF")},
+        // Marks and separators that reorder or break what follows.
+        {"x\xe2\x80\xaeRLO\xe2\x80\xa8\xe2\x81\xa6", QStringLiteral("x\\xE2\\x80\\xAERLO\\xE2\\x80\\xA8\\xE2\\x81\\xA6")},
+        // Beyond U+FFFF, whatever the second half of its UTF-16 (here U+DCC5).
+        {"\xf0\x9f\x93\x85l.txt", QString::fromUtf8("\xf0\x9f\x93\x85l.txt")},
     };
     for (const auto &[bytes, shown] : cases) {
         EXPECT_EQ(shownFileName(fileNameFromBytes(bytes)), shown) << bytes.toHex().toStdString();
         EXPECT_FALSE(shownFileName(fileNameFromBytes(bytes)).contains(u'\n'));
+    }
+}
+
+// Names at the bounds of UTF-8: the first and last well-formed second byte
+// after E0, ED, F0 and F4, and the bytes just past them (overlong forms,
+// surrogates, beyond U+10FFFF), which are escaped byte by byte.
+TEST(FileName, NamesAtTheBoundsOfUtf8)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"\xc1\xbf", "\\xC1\\xBF"},
+        {"\xdf\xbf", QString(QChar(0x7FF))},
+        {"\xe0\x9f\xbf", "\\xE0\\x9F\\xBF"},
+        {"\xe0\xa0\x80", QString(QChar(0x800))},
+        {"\xed\x9f\xbf", QString(QChar(0xD7FF))},
+        {"\xed\xa0\x80", "\\xED\\xA0\\x80"},
+        {"\xed\xbf\xbf", "\\xED\\xBF\\xBF"},
+        {"\xee\x80\x80", QString(QChar(0xE000))},
+        {"\xf0\x8f\xbf\xbf", "\\xF0\\x8F\\xBF\\xBF"},
+        {"\xf0\x90\x80\x80", QString::fromUcs4(U"\U00010000", 1)},
+        {"\xf4\x8f\xbf\xbf", QString::fromUcs4(U"\U0010FFFF", 1)},
+        {"\xf4\x90\x80\x80", "\\xF4\\x90\\x80\\x80"},
+    };
+    for (const Case &c : cases) {
+        for (const QByteArray &around : {QByteArray(), QByteArray("a")}) {
+            const QByteArray bytes = around + c.bytes + around;
+            const QString name = fileNameFromBytes(bytes);
+            EXPECT_EQ(fileNameBytes(name), bytes) << bytes.toHex().toStdString();
+            EXPECT_EQ(shownFileName(name), QString::fromLatin1(around) + c.shown + QString::fromLatin1(around))
+                << bytes.toHex().toStdString();
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The search over file content against the literal routines: lists of every
 // shape and encoding, cut into pieces of many sizes, from regular files and FIFOs.
+#include "contentcheck.h"
 #include "reference.h"
 #include "scanner.h"
 #include "testutil.h"
@@ -27,62 +28,8 @@ using namespace quorvella::test;
 
 namespace {
 
-using WordSet = std::set<std::string>;
-
-// UTF-8 of a text, every character kept (a U+FEFF at the start included).
-std::string utf8Of(const Text &t)
-{
-    std::string out;
-    for (char32_t c : t)
-        appendUtf8(c, out);
-    return out;
-}
-
-// Every different word the literal routines find, as lowercased UTF-8.
-WordSet literalMatches(std::string_view content, const QString &typed)
-{
-    const Text pattern = lowercase(toText(typed));
-    WordSet out;
-    for (const Text &w : reference::contentWords(content)) {
-        if (!reference::MatchPattern(w, pattern).empty())
-            out.insert(utf8Of(w));
-    }
-    return out;
-}
-
-WordSet asSet(const WordBuffer &words)
-{
-    WordSet out;
-    for (size_t i = 0; i < words.size(); ++i)
-        EXPECT_TRUE(out.insert(std::string(words[i])).second) << "listed twice: " << words[i];
-    return out;
-}
-
-WordSet searchFile(const QString &path, const QString &typed, const ScanOptions &options = {})
-{
-    WordListFile file(path);
-    const PatternMatcher matcher(lowercase(toText(typed)));
-    YieldThrottle throttle({});
-    return asSet(findMatches(file, matcher, throttle, options));
-}
-
 // Piece sizes that put piece boundaries everywhere in small lists.
 const size_t kChunks[] = {64, 65, 127, 192, 1000, 5000, ScanOptions{}.pieceSize, size_t(1) << 20};
-
-std::string printable(const std::string &s)
-{
-    std::string out;
-    for (unsigned char c : s.substr(0, 300)) {
-        if (c < 32 || c >= 127) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return s.size() > 300 ? out + "... (" + std::to_string(s.size()) + " bytes)" : out;
-}
 
 void expectSameAsLiteral(const std::string &content, const QString &typed, const TempFiles &files)
 {

@@ -776,6 +776,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PasteCase{"CopyAllOfResults", "enlist\r\nlisten\r\n", "enlist"},
                       PasteCase{"OldMacLineEnd", "listen\rtinsel", "listen"}, PasteCase{"LineEndFirst", "\nlisten", ""},
                       PasteCase{"NulBeforeLineEnd", QStringLiteral("ab") + QChar(0) + QStringLiteral("c\nd"), "ab"},
+                      PasteCase{"NulFirst", QChar(0) + QStringLiteral("listen\nx"), ""},
                       PasteCase{"SpacesKept", " two words\t", " two words\t"}, PasteCase{"Empty", "", ""}),
     [](const ::testing::TestParamInfo<PasteCase> &info) { return std::string(info.param.name); });
 
