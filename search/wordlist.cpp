@@ -30,27 +30,27 @@ QString reasonText(int err)
 
 WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
 {
-    if (fileName == kStandardInputName) {
+    const bool standardInput = fileName == kStandardInputName;
+    if (standardInput) {
         // A descriptor of its own that shares standard input's open file.
         fd_ = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+        if (fd_ < 0)
+            fail("Cannot open file", errno);
+        // It may have been handed over for writing only, or closed and held
+        // that way by the program: there is nothing to read.
+        if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_WRONLY)
+            fail("Cannot open file", EBADF);
     } else {
         // The name's own bytes: it need not be UTF-8. Non-blocking, so that
         // opening a FIFO does not wait for its writer here, where nothing
-        // could end the wait; the reads wait for it instead.
+        // could end the wait; the reads wait for it instead, and the
+        // descriptor blocks again (no other status flag was asked for).
         const QByteArray name = fileNameBytes(fileName);
         fd_ = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd_ >= 0) {
-            const int flags = ::fcntl(fd_, F_GETFL);
-            if (flags >= 0)
-                ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-        }
+        if (fd_ < 0)
+            fail("Cannot open file", errno);
+        ::fcntl(fd_, F_SETFL, 0);
     }
-    if (fd_ < 0)
-        fail("Cannot open file", errno);
-    // Standard input may have been handed over for writing only, or closed
-    // and held that way by the program: there is nothing to read.
-    if ((::fcntl(fd_, F_GETFL) & O_ACCMODE) == O_WRONLY)
-        fail("Cannot open file", EBADF);
     struct stat st;
     if (::fstat(fd_, &st) != 0)
         fail("Cannot open file", errno);
@@ -58,7 +58,7 @@ WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
         fail("Cannot open file", EISDIR);
     regular_ = S_ISREG(st.st_mode);
     // Standard input is read from where it stands, as it was handed over.
-    if (regular_) {
+    if (regular_ && standardInput) {
         const off_t at = ::lseek(fd_, 0, SEEK_CUR);
         start_ = at > 0 ? static_cast<uint64_t>(at) : 0;
     }
