@@ -19,8 +19,16 @@ ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${checked_flags[@]}" -DQUORVELLA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
-ctest --test-dir build-fuzz --output-on-failure
-
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j "$jobs"
+# The fuzzing run keeps one core busy for its minute: the release build takes
+# the other meanwhile, below the fuzzer's priority, so the fuzzer runs about
+# as many inputs as it would alone.
+nice -n 10 cmake --build build -j "$jobs" > build/release-build.log 2>&1 &
+release_build=$!
+ctest --test-dir build-fuzz --output-on-failure
+if ! wait "$release_build"; then
+  cat build/release-build.log
+  exit 1
+fi
+grep -E 'warning|error' build/release-build.log || true
 ctest --test-dir build --output-on-failure -j "$jobs"
