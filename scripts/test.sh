@@ -30,5 +30,5 @@ if ! wait "$release_build"; then
   cat build/release-build.log
   exit 1
 fi
-grep -E 'warning|error' build/release-build.log || true
+grep -E 'warning:|error:' build/release-build.log || true
 ctest --test-dir build --output-on-failure -j "$jobs"
