@@ -234,17 +234,6 @@ TEST(ContentShapes, RandomListsInSmallPiecesAgree)
 
 namespace {
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(w));
-    }
-    return true;
-}
-
 QString makeFifo(const TempFiles &files)
 {
     const QString path = files.path("fifo");

@@ -100,17 +100,6 @@ TEST(ContentEdges, BlanksOfEveryLengthAfterAControlCharacter)
     }
 }
 
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
-        if (w <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<size_t>(w));
-    }
-    return true;
-}
-
 // Writes the content into a FIFO in the pieces that `cuts` mark, each only
 // once the reader has taken all of the one before: every cut falls between
 // two reads. The program's search of the FIFO, for each pattern.

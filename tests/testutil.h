@@ -8,9 +8,23 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
+#include <unistd.h>
 #include <vector>
 
 namespace quorvella::test {
+
+// Writes all of `bytes` to a pipe or file; false when the other end failed.
+inline bool writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t w = ::write(fd, bytes.data(), bytes.size());
+        if (w <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(w));
+    }
+    return true;
+}
 
 inline Text T(std::u32string_view s) { return Text(s); }
 
