@@ -124,6 +124,12 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
     if constexpr (Build::kFiltersLetters)
         filterLetters = letters_.on() && (byWidth || byRange);
     const typename Build::Classifier classifier(utf8_, letters_.byLow());
+    // With a letter set and a range of lengths: how many bytes outside the set
+    // the word in progress has shown in earlier blocks (2 stands for more), so
+    // that a word that runs across blocks is dropped like one inside a block.
+    // Zero where unknown: the word is then judged.
+    unsigned carryOutside = 0;
+    const unsigned outsideAllowed = oneOutside_ ? 1 : 0;
     while (!done && (b < end || (last && b == end))) {
         size_t n = 0;
         while (n < kBatch && end - b >= 64 * (n + 1)) {
@@ -246,6 +252,8 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 if (m.ctl)
                     lastCtlPlus1 = b + (63 - std::countl_zero(m.ctl)) + 1;
             }
+            const unsigned outsideBefore = carryOutside;
+            carryOutside = 0;
             const uint64_t sep = m.sep;
             if ((m.cnt | sep) == ~uint64_t(0) && !ctlOpen && byWidth) {
                 // Plain text: every byte separates or counts, so a word's length is
@@ -304,19 +312,28 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                 // Plain text again, for a range of lengths: the words wholly in
                 // the block whose widths lie in the range (and, with a letter
                 // set, that hold no byte outside it) are judged one by one.
+                const uint64_t wordBytes = ~sep;
+                uint64_t outsideBytes = 0;
+                if constexpr (Build::kFiltersLetters) {
+                    if (filterLetters)
+                        outsideBytes = wordBytes & ~(held[k] | m.high);
+                }
                 if (sep == 0) {
                     carry += 64;
+                    carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
                 } else {
                     const unsigned first = std::countr_zero(sep);
-                    endToken(carry + first, nextTok, b + first);
-                    const uint64_t wordBytes = ~sep;
+                    const unsigned firstOutside
+                        = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
+                    if (firstOutside <= outsideAllowed || inTok_ || lastCtlPlus1 > nextTok)
+                        endToken(carry + first, nextTok, b + first);
                     uint64_t ends = sep & (sep - 1) & (onesEndingAt(wordBytes, shortest) << 1);
                     if (length_ < 63)
                         ends &= ~(onesEndingAt(wordBytes, length_ + 1) << 1);
                     if constexpr (Build::kFiltersLetters) {
                         if (filterLetters) {
                             // Bytes outside the set; with a blank, those after another in the same word.
-                            uint64_t outside = wordBytes & ~(held[k] | m.high);
+                            uint64_t outside = outsideBytes;
                             if (oneOutside_)
                                 outside &= fillUp(outside, wordBytes) << 1;
                             ends &= ~(fillUp(outside, wordBytes) << 1);
@@ -330,6 +347,8 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
                     const unsigned lastBit = 63 - std::countl_zero(sep);
                     nextTok = b + lastBit + 1;
                     carry = 63 - lastBit;
+                    carryOutside
+                        = lastBit == 63 ? 0 : std::min(2u, unsigned(std::popcount(outsideBytes >> (lastBit + 1))));
                 }
             } else {
                 // A word's length is the difference of the running counts at the
