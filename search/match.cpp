@@ -5,18 +5,8 @@
 
 namespace quorvella {
 
-namespace {
-
-// An empty slot of the table of characters beyond Latin-1: no such key.
-constexpr char32_t kNoChar = 0;
-
-unsigned slotOf(char32_t c, unsigned shift) { return static_cast<unsigned>((uint32_t(c) * 0x9E3779B1u) >> shift); }
-
-} // namespace
-
 PatternMatcher::PatternMatcher(Text pattern) : pattern_(std::move(pattern))
 {
-    lowId_.fill(-1);
     const size_t n = pattern_.size();
     canMatch_ = n > 0 && n <= kMaxPatternLength && pattern_.find(U' ') == Text::npos;
     if (!canMatch_)
@@ -44,41 +34,13 @@ PatternMatcher::PatternMatcher(Text pattern) : pattern_(std::move(pattern))
         positions[static_cast<size_t>(it - distinct.begin())].push_back(static_cast<uint8_t>(i));
     }
     lowLeft_ = lowNeed_;
-    // A table at most half full, so that a look-up is a step or two.
-    unsigned bits = 4;
-    while ((size_t(1) << bits) < distinct.size() * 2)
-        ++bits;
-    highShift_ = 32 - bits;
-    highIds_.assign(size_t(1) << bits, {kNoChar, -1});
+    literalIds_ = LiteralTable(distinct);
     for (size_t k = 0; k < distinct.size(); ++k) {
-        const char32_t c = distinct[k];
         litCount_.push_back(static_cast<uint8_t>(positions[k].size()));
         litStart_.push_back(static_cast<uint8_t>(litPos_.size()));
         litPos_.insert(litPos_.end(), positions[k].begin(), positions[k].end());
-        if (c < 256) {
-            lowId_[c] = static_cast<int16_t>(k);
-            continue;
-        }
-        unsigned slot = slotOf(c, highShift_);
-        while (highIds_[slot].first != kNoChar)
-            slot = (slot + 1) & ((1u << bits) - 1);
-        highIds_[slot] = {c, static_cast<int16_t>(k)};
     }
     litStart_.push_back(static_cast<uint8_t>(litPos_.size()));
-}
-
-int PatternMatcher::literalId(char32_t c) const
-{
-    if (c < 256)
-        return lowId_[c];
-    const unsigned mask = static_cast<unsigned>(highIds_.size()) - 1;
-    for (unsigned slot = slotOf(c, highShift_);; slot = (slot + 1) & mask) {
-        const auto &[key, id] = highIds_[slot];
-        if (key == c)
-            return id;
-        if (key == kNoChar)
-            return -1;
-    }
 }
 
 PatternMatcher::Tally::Tally(const PatternMatcher &m) : m_(m), spare_(m.wildPos_.size())
@@ -111,26 +73,7 @@ bool PatternMatcher::matchesAscii(const unsigned char *word, size_t n) const
     // Every character here is printable, so "?" takes any of them.
     if (literals_ == 0)
         return true;
-    // Count down in the scratch table, then put back only the entries touched,
-    // which is cheaper than copying the table for every word.
-    size_t found = 0;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = word[i];
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        // Branch-free: letters are unpredictable.
-        const unsigned left = lowLeft_[c];
-        const unsigned take = left != 0;
-        lowLeft_[c] = static_cast<uint8_t>(left - take);
-        found += take;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = word[i];
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        lowLeft_[c] = lowNeed_[c];
-    }
-    return found == literals_;
+    return takeAscii(word, n, lowLeft_, lowNeed_) == literals_;
 }
 
 bool PatternMatcher::scanMatches(std::u32string_view word) const
@@ -146,7 +89,7 @@ bool PatternMatcher::scanMatches(std::u32string_view word) const
     std::copy(litStart_.begin(), litStart_.end() - 1, next);
     size_t wild = 0, used = 0;
     for (char32_t c : word) {
-        const int id = literalId(c);
+        const int id = literalIds_.id(c);
         size_t at = n;
         if (id >= 0 && next[id] < litStart_[static_cast<size_t>(id) + 1])
             at = litPos_[next[id]];

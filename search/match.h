@@ -1,6 +1,7 @@
 // `MatchPattern`: whether a word is an anagram of the typed pattern, "?" standing for any one character.
 #pragma once
 
+#include "literals.h"
 #include "text.h"
 
 #include <array>
@@ -37,7 +38,7 @@ public:
         // `c` lowercased, of code 32 or above. False once the word cannot match.
         bool place(char32_t c)
         {
-            const int id = m_.literalId(c);
+            const int id = m_.literalIds_.id(c);
             if (id >= 0 && left_[id])
                 --left_[id];
             else if (spare_)
@@ -68,9 +69,6 @@ public:
 
 private:
     bool scanMatches(std::u32string_view word) const;
-    // The literal's number (0, 1, ... for its distinct characters), or -1
-    // when the pattern does not hold c as a literal.
-    int literalId(char32_t c) const;
 
     Text pattern_;
     bool canMatch_ = false;
@@ -82,9 +80,7 @@ private:
     // Literals by number: how often each stands in the pattern, and where
     // (positions in order, those of literal k from litStart_[k] on), so that
     // a word of any script is matched in time linear in its length.
-    std::array<int16_t, 256> lowId_{};
-    std::vector<std::pair<char32_t, int16_t>> highIds_; // open addressing, keyed by character
-    unsigned highShift_ = 0;
+    LiteralTable literalIds_;
     std::vector<uint8_t> litCount_;
     std::vector<uint8_t> litStart_;
     std::vector<uint8_t> litPos_;

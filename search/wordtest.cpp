@@ -1,4 +1,5 @@
-// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or any word.
+// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or
+// any word.
 #include "wordtest.h"
 
 #include <algorithm>
@@ -22,18 +23,23 @@ WordTest WordTest::within(const Text &letters, size_t blanks, size_t minLength)
     test.blanks_ = blanks;
     if (blanks <= 1)
         test.letters_ = PatternMatcher(letters);
-    for (char32_t c : letters) {
-        if (c < 256) {
-            ++test.lowHave_[c];
-            continue;
-        }
-        auto it = std::find_if(test.highHave_.begin(), test.highHave_.end(),
-                               [c](const auto &p) { return p.first == c; });
-        if (it == test.highHave_.end())
-            test.highHave_.emplace_back(c, 1);
-        else
-            ++it->second;
+    // Each letter once, with how often it stands in the letters.
+    Text sorted = letters;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<char32_t> distinct;
+    for (size_t i = 0; i < sorted.size();) {
+        size_t j = i;
+        while (j < sorted.size() && sorted[j] == sorted[i])
+            ++j;
+        const auto count = static_cast<uint8_t>(std::min(j - i, kMaxPatternLength));
+        distinct.push_back(sorted[i]);
+        test.have_.push_back(count);
+        if (sorted[i] < 256)
+            test.lowHave_[sorted[i]] = count;
+        i = j;
     }
+    test.letterIds_ = LiteralTable(distinct);
+    test.left_ = test.have_;
     test.lowLeft_ = test.lowHave_;
     return test;
 }
@@ -46,36 +52,25 @@ bool WordTest::acceptsOther(std::u32string_view word) const
         return false;
     if (kind_ == Kind::Every)
         return true;
-    std::array<uint16_t, 256> low = lowHave_;
-    uint16_t high[kMaxPatternLength];
-    for (size_t k = 0; k < highHave_.size() && k < kMaxPatternLength; ++k)
-        high[k] = highHave_[k].second;
-    size_t extra = 0;
-    for (char32_t c : word) {
-        bool taken = false;
-        if (c < 256) {
-            if (low[c]) {
-                --low[c];
-                taken = true;
-            }
-        } else {
-            for (size_t k = 0; k < highHave_.size() && k < kMaxPatternLength; ++k) {
-                if (highHave_[k].first == c) {
-                    if (high[k]) {
-                        --high[k];
-                        taken = true;
-                    }
-                    break;
-                }
-            }
-        }
-        if (taken)
-            continue;
-        // A blank never stands for a control character.
-        if (c < 32 || ++extra > blanks_)
-            return false;
+    // Each character takes one of its letters left, else a blank; a blank
+    // never stands for a control character. The counts the word took are put
+    // back afterwards.
+    size_t extra = 0, tried = 0;
+    bool fits = true;
+    for (; tried < word.size() && fits; ++tried) {
+        const char32_t c = word[tried];
+        const int id = letterIds_.id(c);
+        if (id >= 0 && left_[static_cast<size_t>(id)] != 0)
+            --left_[static_cast<size_t>(id)];
+        else
+            fits = c >= 32 && ++extra <= blanks_;
     }
-    return true;
+    for (size_t i = 0; i < tried; ++i) {
+        const int id = letterIds_.id(word[i]);
+        if (id >= 0)
+            left_[static_cast<size_t>(id)] = have_[static_cast<size_t>(id)];
+    }
+    return fits;
 }
 
 bool WordTest::acceptsAsciiOther(const unsigned char *word, size_t n) const
@@ -84,25 +79,8 @@ bool WordTest::acceptsAsciiOther(const unsigned char *word, size_t n) const
         return false;
     if (kind_ == Kind::Every)
         return true;
-    // Every character here is printable, so a blank takes any of them. Count
-    // down in the scratch table, then put back only the entries touched.
-    size_t extra = 0;
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = word[i];
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        const unsigned left = lowLeft_[c];
-        const unsigned take = left != 0;
-        lowLeft_[c] = static_cast<uint16_t>(left - take);
-        extra += 1 - take;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char c = word[i];
-        if (c >= 'A' && c <= 'Z')
-            c += 32;
-        lowLeft_[c] = lowHave_[c];
-    }
-    return extra <= blanks_;
+    // Every character here is printable, so a blank takes any of them.
+    return n - takeAscii(word, n, lowLeft_, lowHave_) <= blanks_;
 }
 
 } // namespace quorvella

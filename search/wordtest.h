@@ -1,6 +1,8 @@
-// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or any word.
+// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or
+// any word.
 #pragma once
 
+#include "literals.h"
 #include "match.h"
 
 #include <array>
@@ -69,11 +71,15 @@ private:
     size_t minLength_;
     size_t maxLength_;
     size_t blanks_ = 0;
-    // How often each letter may be used: codes below 256 in a table, others listed.
-    std::array<uint16_t, 256> lowHave_{};
-    std::vector<std::pair<char32_t, uint16_t>> highHave_;
-    // Scratch copy of lowHave_ for acceptsAscii, restored after every call.
-    mutable std::array<uint16_t, 256> lowLeft_{};
+    // How often each letter may be used (a word has at most 255 characters,
+    // so counts stop there): by the letter's number, and by code for codes
+    // below 256, which is how ASCII words are tried.
+    LiteralTable letterIds_;
+    std::vector<uint8_t> have_;
+    std::array<uint8_t, 256> lowHave_{};
+    // Scratch copies of the counts, restored after every call.
+    mutable std::vector<uint8_t> left_;
+    mutable std::array<uint8_t, 256> lowLeft_{};
 };
 
 } // namespace quorvella

@@ -1,6 +1,8 @@
 // Kinds of input at the edges random lists seldom reach: the longest words by long control runs, blanks of every
 // length after a word's control character, marks and characters split across a stream's reads, growing match tables.
+#include "collation.h"
 #include "contentcheck.h"
+#include "within.h"
 
 #include <QFile>
 #include <chrono>
@@ -262,6 +264,48 @@ TEST(ContentEdges, EveryHighByteOfAnEightBitList)
     // Each character once, in lowercase: the 128 bytes give 128 words of one
     // character but for the 34 capitals whose small forms are here too.
     EXPECT_EQ(literalMatches(content, "?").size(), 128u - 34u);
+}
+
+// Words within letter sets larger than any pattern: more than 255 different
+// characters beyond Latin-1, a letter given more often than a word can be
+// long, and blanks beside them, against the reference, on every build.
+TEST(WithinLetters, LargeLetterSetsAgreeWithTheReference)
+{
+    auto cjk = [](size_t from, size_t n) {
+        QString s;
+        for (size_t i = from; i < from + n; ++i)
+            s += QChar(char16_t(0x4E00 + i));
+        return s;
+    };
+    const QString sigma = QString::fromUtf8("\xCF\x82");
+    const QString content = QStringList{cjk(0, 2),
+                                        cjk(290, 10),
+                                        cjk(299, 1) + cjk(299, 1),
+                                        cjk(298, 2) + sigma,
+                                        cjk(400, 1) + cjk(0, 1),
+                                        QString(255, u'a'),
+                                        QString(256, u'a'),
+                                        "aab"}
+                                .join(u'\n');
+    const std::string bytes = content.toStdString();
+    const std::vector<std::pair<QString, size_t>> cases = {
+        {cjk(0, 300) + sigma, 1},      {sigma + cjk(0, 300), 2},      {cjk(0, 300) + "?", 2},
+        {QString(300, u'a') + "b", 3}, {QString(254, u'a') + "?", 1},
+    };
+    TempFiles files;
+    const TextCollator collator;
+    for (const ScanBuild build : scanBuilds()) {
+        for (const auto &[letters, minLength] : cases) {
+            WordListFile file(files.write("list.txt", bytes));
+            const WordBuffer got
+                = wordsWithin(file, {lowercase(toText(letters)), minLength}, collator, {.build = build});
+            QStringList gotList;
+            for (size_t i = 0; i < got.size(); ++i)
+                gotList << wordText(got[i]);
+            EXPECT_EQ(gotList, reference::within(bytes, letters, minLength))
+                << "letters of " << letters.size() << " characters, build " << int(build);
+        }
+    }
 }
 
 } // namespace
