@@ -5,6 +5,7 @@
 #include "processor.h"
 #include "wordscanner.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -71,79 +72,95 @@ template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool u
     return typename Build::Classifier(utf8, noLetters).classify(q);
 }
 
-// Scans bytes [0, end) of the piece at hand; unless the piece is the
-// content's last, end is a multiple of 64.
-template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
+// The loop over one piece's blocks, in stages: reading a batch of blocks
+// (and the content's tail), trimming control characters at a line's end,
+// and finding the words of each block by one of the strategies for word
+// lengths. Its state lives in the object, which stays on the stack: the
+// stages are forced inline, so the compiler keeps that state in registers
+// as it would for one function's locals.
+template <typename Build> class BlockLoop
 {
-    using blockloop::fillDown;
-    using blockloop::fillUp;
-    using blockloop::onesEndingAt;
-    countBlockLoopRun(Build::kBuild);
-    const unsigned char *p = p_;
-    const bool last = final_;
-    auto &utf8Check = *std::get_if<typename Build::Utf8Check>(&utf8Check_);
-    bool gatherBits = false;
-    if constexpr (Build::kGathersBits)
-        gatherBits = gatherBits_;
-
-    // carry: characters of the word in progress before the current block;
-    // nextTok: where that word starts.
-    size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
-    // With line ends in every block's masks: whether the line so far has a character above 32.
-    [[maybe_unused]] bool lineReal = realSeen_;
-    size_t b = 0;
-    // Decides at the end of each word whether its length may lie in the test's range.
-    auto endToken = [&](size_t len, size_t tokStart, size_t tokEnd) {
-        if (inTok_) [[unlikely]] {
-            finishToken(tokEnd);
-            return;
-        }
-        if ((length_ - len <= lengthSpan_) | ((len > length_) & (lastCtlPlus1 > tokStart))) [[unlikely]] {
-            if (lastCtlPlus1 > tokStart)
-                controlToken(len, tokStart, tokEnd);
-            else
-                candidate(tokStart, tokEnd);
-        }
+    // Where the loop stands: kept apart from the object and small, so that
+    // the compiler keeps it in registers.
+    struct Cursor
+    {
+        size_t b = 0;
+        bool done = false;
+        // carry: characters of the word in progress before the current block;
+        // nextTok: where that word starts.
+        size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
+        // With a letter set and a range of lengths: bytes outside the set in
+        // the word in progress before the current block (2 standing for
+        // more, zero where unknown).
+        unsigned carryOutside = 0;
+        // With line ends in every block's masks: whether the line so far has a character above 32.
+        bool lineReal = false;
     };
-    bool done = false;
+
+public:
+    explicit BlockLoop(Scanner &s)
+        : s_(s), judge_(s.judge_), view_(s.view_), p_(s.view_.bytes()), last_(s.view_.final()), utf8_(s.utf8_),
+          utf8Check_(*std::get_if<typename Build::Utf8Check>(&s.utf8Check_)),
+          shortest_(s.judge_.length() - s.judge_.lengthSpan()),
+          byWidth_(s.judge_.oneLength() && s.judge_.length() < 63), byRange_(!s.judge_.oneLength()),
+          outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
+    {
+        if constexpr (Build::kGathersBits)
+            gatherBits_ = s.gatherBits_;
+        if constexpr (Build::kFiltersLetters)
+            filterLetters_ = s.judge_.letters().on() && (byWidth_ || byRange_);
+    }
+
+    // Scans bytes [0, end) of the piece at hand; unless the piece is the
+    // content's last, end is a multiple of 64. Returns how far it got.
+    [[gnu::always_inline]] size_t run(size_t end)
+    {
+        countBlockLoopRun(Build::kBuild);
+        Cursor at;
+        if constexpr (Build::kLineEnds)
+            at.lineReal = view_.lineStartsReal();
+        // The classifier's constants, the batch and the letter bits are kept
+        // out of the object too: as locals their registers are the loop's own.
+        const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
+        Masks batch[kBatch];
+        // With a letter set: each block's bytes that a match may hold, looked up
+        // with the classification, where the table stays in a register.
+        [[maybe_unused]] uint64_t held[kBatch];
+        while (!at.done && (at.b < end || (last_ && at.b == end))) {
+            size_t n = 0;
+            if (!readBatch(at, classifier, end, n, batch, held)
+                || (n == 0 && !readTail(at, classifier, end, n, batch, held))) {
+                s_.invalid_ = true;
+                return 0;
+            }
+            for (size_t k = 0; k < n; ++k, at.b += 64)
+                wordsOfBlock(at, batch[k], held[k]);
+            // A block is a unit of work; counted a batch at a time, off the loop's path.
+            s_.throttle_.tick(static_cast<uint32_t>(n));
+        }
+        return carryIntoNextPiece(at, end);
+    }
+
+private:
+    static constexpr size_t kBatch = 32;
+
     // Blocks are classified a batch at a time, in a loop that does nothing
     // else, so that its constants stay in registers; the words are then found
-    // block by block from the masks. The bytes a batch ahead are asked for early.
-    constexpr size_t kBatch = 32;
-    Masks batch[kBatch];
-    // With a letter set: each block's bytes that a match may hold, looked up
-    // with the classification, where the table stays in a register.
-    [[maybe_unused]] uint64_t held[kBatch];
-    // Words of one length only, and short: found from the masks with shifts.
-    const bool byWidth = oneLength_ && length_ < 63;
-    // Words of a range of lengths: in plain text found from the masks too,
-    // but one by one, as the range's ends are not one width.
-    const bool byRange = !oneLength_;
-    const size_t shortest = length_ - lengthSpan_;
-    bool filterLetters = false;
-    if constexpr (Build::kFiltersLetters)
-        filterLetters = letters_.on() && (byWidth || byRange);
-    const typename Build::Classifier classifier(utf8_, letters_.byLow());
-    // With a letter set and a range of lengths: how many bytes outside the set
-    // the word in progress has shown in earlier blocks (2 stands for more), so
-    // that a word that runs across blocks is dropped like one inside a block.
-    // Zero where unknown: the word is then judged.
-    unsigned carryOutside = 0;
-    const unsigned outsideAllowed = oneOutside_ ? 1 : 0;
-    while (!done && (b < end || (last && b == end))) {
-        size_t n = 0;
-        while (n < kBatch && end - b >= 64 * (n + 1)) {
-            const unsigned char *q = p + b + 64 * n;
+    // block by block from the masks. The bytes a batch ahead are asked for
+    // early. Stops before a block with a NUL. False on bytes that are not UTF-8.
+    [[gnu::always_inline]] bool readBatch(Cursor &at, const typename Build::Classifier &classifier, size_t end,
+                                          size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+    {
+        while (n < kBatch && end - at.b >= 64 * (n + 1)) {
+            const unsigned char *q = p_ + at.b + 64 * n;
             __builtin_prefetch(q + 2048);
             const Masks m = classifier.classify(q);
             if (m.nul)
                 break;
-            if (utf8_ && !utf8Check.check(q, 64, m.high)) {
-                invalid_ = true;
-                return 0;
-            }
+            if (utf8_ && !utf8Check_.check(q, 64, m.high))
+                return false;
             if constexpr (Build::kFiltersLetters) {
-                if (filterLetters)
+                if (filterLetters_)
                     held[n] = classifier.held(q);
             }
             // Field by field: a copy of the whole may be done in wider moves
@@ -156,231 +173,310 @@ template <typename Build> size_t Scanner::scanBlocksWith(size_t end)
             to.eol = m.eol;
             to.nul = 0;
         }
-        if (n == 0) {
-            // The content's tail, or a block with a NUL.
-            unsigned char pad[64];
-            const unsigned char *q = p + b;
-            size_t realLen = 64;
-            if (end - b < 64) {
-                // Padded with line ends; the first one closes the last word.
-                realLen = end - b;
-                std::memset(pad, '\n', sizeof pad);
-                std::memcpy(pad, p + b, realLen);
-                q = pad;
-                done = true;
-            }
-            Masks m = classifier.classify(q);
-            if (realLen < 64) {
-                const uint64_t keep = (uint64_t(1) << realLen) - 1;
-                m.ctl &= keep;
-                m.high &= keep;
-                m.nul &= keep;
-            }
-            if (m.nul) {
-                // The content ends at the first NUL.
-                const unsigned i = std::countr_zero(m.nul);
-                const uint64_t keep = (uint64_t(1) << i) - 1;
-                m.sep |= ~keep;
-                m.eol |= ~keep; // the content's end ends its line
-                m.cnt &= keep;
-                m.ctl &= keep;
-                m.high &= keep;
-                realLen = i;
-                end_ = b + i;
-                done = true;
-                ended_ = true;
-            }
-            if (utf8_ && !utf8Check.check(q, realLen, m.high)) {
-                invalid_ = true;
-                return 0;
-            }
-            if constexpr (Build::kFiltersLetters) {
-                // Bytes past the content are separators: what they hold does not matter.
-                if (filterLetters)
-                    held[n] = classifier.held(q);
-            }
-            batch[n++] = m;
-        }
-        for (size_t k = 0; k < n; ++k, b += 64) {
-            Masks m = batch[k];
-            // Control characters left in the block stand inside words, where they
-            // count like any character; unless the run of blanks at the block's
-            // end leads beyond the bytes at hand, where its fate is still open.
-            bool ctlOpen = false;
-            if (m.ctl) [[unlikely]] {
-                // Control characters before a line's first word or after its
-                // last are trimmed with the blanks: they separate like spaces.
-                // Runs of blanks are found from where a line starts by carrying
-                // through them, and from where it ends by filling down through them.
-                const uint64_t blank = m.ctl | (m.sep & ~m.eol);
-                uint64_t starts = m.eol << 1;
-                bool lineStartsReal;
-                if constexpr (Build::kLineEnds)
-                    lineStartsReal = lineReal;
-                else
-                    lineStartsReal = realSeenBefore(b);
-                if (!lineStartsReal)
-                    starts |= 1;
-                starts &= blank;
-                uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
-                if (m.ctl & ~trimmed) {
-                    uint64_t ends = m.eol >> 1;
-                    if (blank >> 63) {
-                        const Ahead after = aheadFrom(b + 64);
-                        ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                        ctlOpen = after == Ahead::Unknown;
-                    }
-                    const uint64_t seeds = ends & blank;
-                    uint64_t filled;
-                    if constexpr (Build::kGathersBits) {
-                        // Each seed tops a run of blanks: the bottoms of the seeded runs,
-                        // gathered and put back in place, and each run is a subtraction.
-                        if (gatherBits) {
-                            const uint64_t tops = blank & ~(blank >> 1), bottoms = blank & ~(blank << 1);
-                            filled = (seeds - Build::pdep(Build::pext(seeds, tops), bottoms)) | seeds;
-                        } else {
-                            filled = fillDown(seeds, blank);
-                        }
-                    } else {
-                        filled = fillDown(seeds, blank);
-                    }
-                    trimmed |= filled & m.ctl;
-                }
-                m.ctl &= ~trimmed;
-                m.sep |= trimmed;
-                m.cnt &= ~trimmed;
-                if (m.ctl)
-                    lastCtlPlus1 = b + (63 - std::countl_zero(m.ctl)) + 1;
-            }
-            const unsigned outsideBefore = carryOutside;
-            carryOutside = 0;
-            const uint64_t sep = m.sep;
-            if ((m.cnt | sep) == ~uint64_t(0) && !ctlOpen && byWidth) {
-                // Plain text: every byte separates or counts, so a word's length is
-                // its width, and the words of exactly the test's length are found
-                // with shifts instead of one by one.
-                if (sep == 0) {
-                    carry += 64;
-                } else {
-                    const unsigned first = std::countr_zero(sep);
-                    endToken(carry + first, nextTok, b + first);
-                    // Words with a byte no match holds are dropped with the same shifts,
-                    // before the unpredictable work of judging them one by one.
-                    uint64_t wordBytes = ~sep;
-                    if constexpr (Build::kFiltersLetters) {
-                        if (filterLetters)
-                            wordBytes &= held[k] | m.high;
-                    }
-                    const uint64_t inside = sep & (onesEndingAt(wordBytes, length_) << 1) & (sep << (length_ + 1));
-                    for (uint64_t e = inside; e; e &= e - 1) {
-                        const unsigned i = std::countr_zero(e);
-                        candidate(b + i - length_, b + i);
-                    }
-                    const unsigned lastBit = 63 - std::countl_zero(sep);
-                    nextTok = b + lastBit + 1;
-                    carry = 63 - lastBit;
-                }
-            } else if (gatherBits && !ctlOpen && byWidth) {
-                // Punctuation or characters beyond ASCII: the bytes that count or
-                // separate are gathered, so a word's length is a width again, and
-                // the words found are put back in place.
-                if constexpr (Build::kGathersBits) {
-                    const uint64_t keep = m.cnt | sep;
-                    if (sep == 0) {
-                        carry += std::popcount(m.cnt);
-                    } else {
-                        const uint64_t s = Build::pext(sep, keep);
-                        endToken(carry + std::countr_zero(s), nextTok, b + std::countr_zero(sep));
-                        uint64_t wordBytes = ~s;
-                        if constexpr (Build::kFiltersLetters) {
-                            if (filterLetters)
-                                wordBytes &= Build::pext(held[k] | m.high, keep);
-                        }
-                        const uint64_t inside = s & (onesEndingAt(wordBytes, length_) << 1) & (s << (length_ + 1));
-                        for (uint64_t e = inside; e; e &= e - 1) {
-                            const unsigned i = std::countr_zero(e);
-                            const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
-                            const unsigned before
-                                = std::countr_zero(Build::pdep(uint64_t(1) << (i - length_ - 1), keep));
-                            candidate(b + before + 1, b + end);
-                        }
-                        nextTok = b + (63 - std::countl_zero(sep)) + 1;
-                        carry = std::popcount(keep) - 1 - (63 - std::countl_zero(s));
-                    }
-                }
-            } else if (byRange && (m.cnt | sep) == ~uint64_t(0) && !ctlOpen) {
-                // Plain text again, for a range of lengths: the words wholly in
-                // the block whose widths lie in the range (and, with a letter
-                // set, that hold no byte outside it) are judged one by one.
-                const uint64_t wordBytes = ~sep;
-                uint64_t outsideBytes = 0;
-                if constexpr (Build::kFiltersLetters) {
-                    if (filterLetters)
-                        outsideBytes = wordBytes & ~(held[k] | m.high);
-                }
-                if (sep == 0) {
-                    carry += 64;
-                    carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
-                } else {
-                    const unsigned first = std::countr_zero(sep);
-                    const unsigned firstOutside
-                        = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
-                    if (firstOutside <= outsideAllowed || inTok_ || lastCtlPlus1 > nextTok)
-                        endToken(carry + first, nextTok, b + first);
-                    uint64_t ends = sep & (sep - 1) & (onesEndingAt(wordBytes, shortest) << 1);
-                    if (length_ < 63)
-                        ends &= ~(onesEndingAt(wordBytes, length_ + 1) << 1);
-                    if constexpr (Build::kFiltersLetters) {
-                        if (filterLetters) {
-                            // Bytes outside the set; with a blank, those after another in the same word.
-                            uint64_t outside = outsideBytes;
-                            if (oneOutside_)
-                                outside &= fillUp(outside, wordBytes) << 1;
-                            ends &= ~(fillUp(outside, wordBytes) << 1);
-                        }
-                    }
-                    for (uint64_t e = ends; e; e &= e - 1) {
-                        const unsigned i = std::countr_zero(e);
-                        const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
-                        candidate(b + before + 1, b + i);
-                    }
-                    const unsigned lastBit = 63 - std::countl_zero(sep);
-                    nextTok = b + lastBit + 1;
-                    carry = 63 - lastBit;
-                    carryOutside
-                        = lastBit == 63 ? 0 : std::min(2u, unsigned(std::popcount(outsideBytes >> (lastBit + 1))));
-                }
-            } else {
-                // A word's length is the difference of the running counts at the
-                // separators around it.
-                size_t lastCum = size_t(0) - carry;
-                for (uint64_t s = sep; s; s &= s - 1) {
-                    const unsigned bit = std::countr_zero(s);
-                    const size_t cum = std::popcount(m.cnt & ((uint64_t(1) << bit) - 1));
-                    const size_t tokStart = nextTok, tokEnd = b + bit;
-                    nextTok = tokEnd + 1;
-                    endToken(cum - lastCum, tokStart, tokEnd);
-                    lastCum = cum;
-                }
-                carry = std::popcount(m.cnt) - lastCum;
-            }
-            if constexpr (Build::kLineEnds) {
-                // Whether the line at the next block's start has a character above 32 yet.
-                const uint64_t real = ~(m.sep | m.ctl);
-                lineReal = m.eol ? ((real >> (63 - std::countl_zero(m.eol))) >> 1) != 0 : (lineReal || real != 0);
-            }
-        }
-        // A block is a unit of work; counted a batch at a time, off the loop's path.
-        throttle_.tick(static_cast<uint32_t>(n));
+        return true;
     }
-    if (ended_ || last)
-        return end_;
+
+    // The content's tail, padded with line ends (the first one closes the
+    // last word), or a block with a NUL, where the content ends.
+    [[gnu::always_inline]] bool readTail(Cursor &at, const typename Build::Classifier &classifier, size_t end,
+                                         size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+    {
+        unsigned char pad[64];
+        const unsigned char *q = p_ + at.b;
+        size_t realLen = 64;
+        if (end - at.b < 64) {
+            realLen = end - at.b;
+            std::memset(pad, '\n', sizeof pad);
+            std::memcpy(pad, p_ + at.b, realLen);
+            q = pad;
+            at.done = true;
+        }
+        Masks m = classifier.classify(q);
+        if (realLen < 64) {
+            const uint64_t keep = (uint64_t(1) << realLen) - 1;
+            m.ctl &= keep;
+            m.high &= keep;
+            m.nul &= keep;
+        }
+        if (m.nul) {
+            const unsigned i = std::countr_zero(m.nul);
+            const uint64_t keep = (uint64_t(1) << i) - 1;
+            m.sep |= ~keep;
+            m.eol |= ~keep; // the content's end ends its line
+            m.cnt &= keep;
+            m.ctl &= keep;
+            m.high &= keep;
+            realLen = i;
+            view_.endAt(at.b + i);
+            at.done = true;
+        }
+        if (utf8_ && !utf8Check_.check(q, realLen, m.high))
+            return false;
+        if constexpr (Build::kFiltersLetters) {
+            // Bytes past the content are separators: what they hold does not matter.
+            if (filterLetters_)
+                held[n] = classifier.held(q);
+        }
+        batch[n++] = m;
+        return true;
+    }
+
+    // One block's words, by the first strategy that fits it.
+    [[gnu::always_inline]] void wordsOfBlock(Cursor &at, Masks m, [[maybe_unused]] const uint64_t &held)
+    {
+        // Control characters left in the block stand inside words, where they
+        // count like any character; unless the run of blanks at the block's
+        // end leads beyond the bytes at hand, where its fate is still open.
+        bool ctlOpen = false;
+        if (m.ctl) [[unlikely]]
+            ctlOpen = trimControls(at, m);
+        const bool plain = (m.cnt | m.sep) == ~uint64_t(0) && !ctlOpen;
+        if (plain && byWidth_) {
+            wordsOfOneWidth(at, m, held);
+        } else if (gatherBits_ && !ctlOpen && byWidth_) {
+            wordsOfOneWidthGathered(at, m, held);
+        } else if (plain && byRange_) {
+            wordsInRange(at, m, held);
+        } else {
+            at.carryOutside = 0;
+            wordsByCounts(at, m);
+        }
+        if constexpr (Build::kLineEnds)
+            followLine(at, m);
+    }
+
+    // Control characters before a line's first word or after its last are
+    // trimmed with the blanks: they separate like spaces. Runs of blanks are
+    // found from where a line starts by carrying through them, and from where
+    // it ends by filling down through them. True when the block ends in a run
+    // of blanks whose fate lies beyond the bytes at hand.
+    [[gnu::always_inline]] bool trimControls(Cursor &at, Masks &m)
+    {
+        bool ctlOpen = false;
+        const uint64_t blank = m.ctl | (m.sep & ~m.eol);
+        uint64_t starts = m.eol << 1;
+        bool lineStartsReal;
+        if constexpr (Build::kLineEnds)
+            lineStartsReal = at.lineReal;
+        else
+            lineStartsReal = view_.realSeenBefore(at.b);
+        if (!lineStartsReal)
+            starts |= 1;
+        starts &= blank;
+        uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
+        if (m.ctl & ~trimmed) {
+            uint64_t ends = m.eol >> 1;
+            if (blank >> 63) {
+                const Ahead after = view_.aheadFrom(at.b + 64);
+                ends |= uint64_t(after == Ahead::LineEnd) << 63;
+                ctlOpen = after == Ahead::Unknown;
+            }
+            trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
+        }
+        m.ctl &= ~trimmed;
+        m.sep |= trimmed;
+        m.cnt &= ~trimmed;
+        if (m.ctl)
+            at.lastCtlPlus1 = at.b + (63 - std::countl_zero(m.ctl)) + 1;
+        return ctlOpen;
+    }
+
+    // The runs of `blank` below each seed, each seed topping a run.
+    [[gnu::always_inline]] uint64_t fillDownFromSeeds(uint64_t seeds, uint64_t blank) const
+    {
+        if constexpr (Build::kGathersBits) {
+            // The bottoms of the seeded runs, gathered and put back in place,
+            // and each run is a subtraction.
+            if (gatherBits_) {
+                const uint64_t tops = blank & ~(blank >> 1), bottoms = blank & ~(blank << 1);
+                return (seeds - Build::pdep(Build::pext(seeds, tops), bottoms)) | seeds;
+            }
+        }
+        return blockloop::fillDown(seeds, blank);
+    }
+
+    // Decides at the end of each word whether its length may lie in the test's range.
+    [[gnu::always_inline]] void endWord(Cursor &at, size_t len, size_t tokStart, size_t tokEnd)
+    {
+        if (s_.carry_.running()) [[unlikely]] {
+            s_.finishToken(tokEnd);
+            return;
+        }
+        if ((judge_.length() - len <= judge_.lengthSpan()) | ((len > judge_.length()) & (at.lastCtlPlus1 > tokStart)))
+            [[unlikely]] {
+            if (at.lastCtlPlus1 > tokStart)
+                s_.controlToken(len, tokStart, tokEnd);
+            else
+                judge_.candidate(p_, tokStart, tokEnd, view_.avail());
+        }
+    }
+
+    // The fast path of plain text and one word length: every byte separates
+    // or counts, so a word's length is its width, and the words of exactly
+    // the test's length are found with shifts instead of one by one.
+    [[gnu::always_inline]] void wordsOfOneWidth(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
+    {
+        const uint64_t sep = m.sep;
+        if (sep == 0) {
+            at.carry += 64;
+            return;
+        }
+        const unsigned first = std::countr_zero(sep);
+        endWord(at, at.carry + first, at.nextTok, at.b + first);
+        // Words with a byte no match holds are dropped with the same shifts,
+        // before the unpredictable work of judging them one by one.
+        uint64_t wordBytes = ~sep;
+        if constexpr (Build::kFiltersLetters) {
+            if (filterLetters_)
+                wordBytes &= held | m.high;
+        }
+        const uint64_t inside
+            = sep & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (sep << (judge_.length() + 1));
+        for (uint64_t e = inside; e; e &= e - 1) {
+            const unsigned i = std::countr_zero(e);
+            judge_.candidate(p_, at.b + i - judge_.length(), at.b + i, view_.avail());
+        }
+        const unsigned lastBit = 63 - std::countl_zero(sep);
+        at.nextTok = at.b + lastBit + 1;
+        at.carry = 63 - lastBit;
+    }
+
+    // The fast path of one word length with punctuation or characters beyond
+    // ASCII: the bytes that count or separate are gathered, so a word's
+    // length is a width again, and the words found are put back in place.
+    [[gnu::always_inline]] void wordsOfOneWidthGathered(Cursor &at, [[maybe_unused]] const Masks &m,
+                                                        [[maybe_unused]] const uint64_t &held)
+    {
+        if constexpr (Build::kGathersBits) {
+            const uint64_t sep = m.sep;
+            const uint64_t keep = m.cnt | sep;
+            if (sep == 0) {
+                at.carry += std::popcount(m.cnt);
+                return;
+            }
+            const uint64_t s = Build::pext(sep, keep);
+            endWord(at, at.carry + std::countr_zero(s), at.nextTok, at.b + std::countr_zero(sep));
+            uint64_t wordBytes = ~s;
+            if constexpr (Build::kFiltersLetters) {
+                if (filterLetters_)
+                    wordBytes &= Build::pext(held | m.high, keep);
+            }
+            const uint64_t inside
+                = s & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (s << (judge_.length() + 1));
+            for (uint64_t e = inside; e; e &= e - 1) {
+                const unsigned i = std::countr_zero(e);
+                const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
+                const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - judge_.length() - 1), keep));
+                judge_.candidate(p_, at.b + before + 1, at.b + end, view_.avail());
+            }
+            at.nextTok = at.b + (63 - std::countl_zero(sep)) + 1;
+            at.carry = std::popcount(keep) - 1 - (63 - std::countl_zero(s));
+        }
+    }
+
+    // The fast path of plain text and a range of lengths: the words whose
+    // widths lie in the range (and, with a letter set, that hold no byte
+    // outside it, or one with a blank) are judged one by one. A word that
+    // runs across blocks is dropped by the letter set too: how many bytes
+    // outside it the earlier blocks showed is carried (2 standing for more).
+    [[gnu::always_inline]] void wordsInRange(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
+    {
+        const unsigned outsideBefore = at.carryOutside;
+        const uint64_t sep = m.sep;
+        const uint64_t wordBytes = ~sep;
+        uint64_t outsideBytes = 0;
+        if constexpr (Build::kFiltersLetters) {
+            if (filterLetters_)
+                outsideBytes = wordBytes & ~(held | m.high);
+        }
+        if (sep == 0) {
+            at.carry += 64;
+            at.carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
+            return;
+        }
+        const unsigned first = std::countr_zero(sep);
+        const unsigned firstOutside
+            = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
+        if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
+            endWord(at, at.carry + first, at.nextTok, at.b + first);
+        uint64_t ends = sep & (sep - 1) & (blockloop::onesEndingAt(wordBytes, shortest_) << 1);
+        if (judge_.length() < 63)
+            ends &= ~(blockloop::onesEndingAt(wordBytes, judge_.length() + 1) << 1);
+        if constexpr (Build::kFiltersLetters) {
+            if (filterLetters_) {
+                // Bytes outside the set; with a blank, those after another in the same word.
+                uint64_t outside = outsideBytes;
+                if (outsideAllowed_ == 1)
+                    outside &= blockloop::fillUp(outside, wordBytes) << 1;
+                ends &= ~(blockloop::fillUp(outside, wordBytes) << 1);
+            }
+        }
+        for (uint64_t e = ends; e; e &= e - 1) {
+            const unsigned i = std::countr_zero(e);
+            const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
+            judge_.candidate(p_, at.b + before + 1, at.b + i, view_.avail());
+        }
+        const unsigned lastBit = 63 - std::countl_zero(sep);
+        at.nextTok = at.b + lastBit + 1;
+        at.carry = 63 - lastBit;
+        at.carryOutside = lastBit == 63 ? 0 : std::min(2u, unsigned(std::popcount(outsideBytes >> (lastBit + 1))));
+    }
+
+    // The general strategy: a word's length is the difference of the running
+    // counts at the separators around it.
+    [[gnu::always_inline]] void wordsByCounts(Cursor &at, const Masks &m)
+    {
+        size_t lastCum = size_t(0) - at.carry;
+        for (uint64_t s = m.sep; s; s &= s - 1) {
+            const unsigned bit = std::countr_zero(s);
+            const size_t cum = std::popcount(m.cnt & ((uint64_t(1) << bit) - 1));
+            const size_t tokStart = at.nextTok, tokEnd = at.b + bit;
+            at.nextTok = tokEnd + 1;
+            endWord(at, cum - lastCum, tokStart, tokEnd);
+            lastCum = cum;
+        }
+        at.carry = std::popcount(m.cnt) - lastCum;
+    }
+
+    // Whether the line at the next block's start has a character above 32 yet.
+    [[gnu::always_inline]] void followLine(Cursor &at, const Masks &m)
+    {
+        const uint64_t real = ~(m.sep | m.ctl);
+        at.lineReal = m.eol ? ((real >> (63 - std::countl_zero(m.eol))) >> 1) != 0 : (at.lineReal || real != 0);
+    }
+
     // The word in progress runs on into the next piece.
-    if (inTok_)
-        appendToken(p, end);
-    else if (nextTok < end)
-        startToken(nextTok, end);
-    return end;
-}
+    [[gnu::always_inline]] size_t carryIntoNextPiece(Cursor &at, size_t end)
+    {
+        if (view_.ended() || last_)
+            return view_.end();
+        if (s_.carry_.running())
+            s_.carry_.append(p_, end);
+        else if (at.nextTok < end)
+            s_.carry_.start(p_ + at.nextTok, end - at.nextTok);
+        return end;
+    }
+
+    Scanner &s_;
+    WordJudge &judge_;
+    PieceView &view_;
+    const unsigned char *const p_;
+    const bool last_;
+    const bool utf8_;
+    typename Build::Utf8Check &utf8Check_;
+    // The shortest word looked at; the longest is the judge's length().
+    const size_t shortest_;
+    // Words of one length only, and short: found from the masks with shifts.
+    const bool byWidth_;
+    // Words of a range of lengths: in plain text found from the masks too,
+    // but one by one, as the range's ends are not one width.
+    const bool byRange_;
+    // How many bytes outside the letter set a word may hold: one with a blank.
+    const unsigned outsideAllowed_;
+    bool gatherBits_ = false;
+    bool filterLetters_ = false;
+};
+
+template <typename Build> size_t Scanner::scanBlocksWith(size_t end) { return BlockLoop<Build>(*this).run(end); }
 
 } // namespace quorvella

@@ -1,7 +1,9 @@
 // The word rules, stated once: what ends a line, what splits and trims words, what is dropped from them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace quorvella {
 
@@ -37,6 +39,15 @@ constexpr bool endsWord(unsigned char b) { return isWordSeparator(b) || isLineEn
 constexpr bool countsInWord(unsigned char b, bool utf8)
 {
     return !endsWord(b) && !isRemovedPunctuation(b) && !(utf8 && isUtf8Continuation(b));
+}
+
+// How many characters of a word's bytes count towards its length.
+constexpr size_t countedChars(std::string_view word, bool utf8)
+{
+    size_t n = 0;
+    for (const char c : word)
+        n += countsInWord(static_cast<unsigned char>(c), utf8);
+    return n;
 }
 
 // Printable ASCII that stays in a word: a word of these bytes alone is its
