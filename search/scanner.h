@@ -19,10 +19,13 @@
 // file (scan_portable.cpp, scan_avx2.cpp, scan_avx512.cpp); processor.cpp
 // chooses the build. The loop classifies each 64-byte block into bit masks
 // by the word rules (wordrules.h, blockmasks.h), checks UTF-8 as it goes
-// (utf8blocks.h), and finds from the masks the words whose length can equal
-// the pattern's. The quick filter (quickfilter.h) judges short ASCII words
-// at once; the others are decoded, trimmed and matched by the scanner. The
-// matches go to the match table (matchset.h), each once in the order first
+// (utf8blocks.h), and finds from the masks the words whose length lies in
+// the word test's range (wordtest.h), asking the view of the piece
+// (pieceview.h) what lies around a line's end. The word judge (wordjudge.h)
+// decides them: the quick filter (quickfilter.h) short ASCII words at once,
+// the others decoded, trimmed and tested. What a piece leaves open goes on
+// to the next in the carry (wordcarry.h). The words kept go to the receiver
+// of results, the match table (matchset.h), each once in the order first
 // met; the caller sorts them for the list.
 
 namespace quorvella {
