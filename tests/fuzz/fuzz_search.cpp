@@ -1,8 +1,9 @@
 // Arbitrary bytes through the reader, ExtractWords, MatchPattern and the
 // scanning search, each checked against the literal reference; the search in
 // every build of the block loop the processor runs, in whole and in small
-// pieces. The first byte
-// sets the pattern's length; the pattern's bytes follow as 8-bit text, then
+// pieces, for the pattern's anagrams, for the words within its letters and
+// for every word. The first byte sets the pattern's length (and the shortest
+// word within its letters); the pattern's bytes follow as 8-bit text, then
 // the word list's content.
 #include "collation.h"
 #include "extract.h"
@@ -10,8 +11,10 @@
 #include "reference.h"
 #include "scanner.h"
 #include "wordlist.h"
+#include "wordtest.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -44,6 +47,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const PatternMatcher matcher(pattern);
     const TextCollator collator;
     const QStringList expected = reference::search(content, toQString(pattern));
+    // The words within the pattern's letters, spaces left out and "?" a blank,
+    // and every word, each against the words of the reference tried one by one.
+    Text rack, letters;
+    size_t blanks = 0;
+    for (char32_t c : pattern) {
+        if (c == U' ')
+            continue;
+        rack += c;
+        if (c == U'?')
+            ++blanks;
+        else
+            letters += c;
+    }
+    const size_t minLength = 1 + data[0] / 12 % 3;
+    QStringList every = reference::allWords(content), within;
+    for (const QString &w : every) {
+        const Text word = toText(w);
+        if (word.size() >= minLength && reference::madeOf(word, rack))
+            within << w;
+    }
+    std::sort(every.begin(), every.end());
+    std::sort(within.begin(), within.end());
+    const WordTest withinTest = WordTest::within(letters, blanks, minLength), everyTest = WordTest::every();
+    auto sorted = [&](WordBuffer found) {
+        QStringList list = toQStringList(collator.sortedUnique(std::move(found)));
+        std::sort(list.begin(), list.end());
+        return list;
+    };
     static const std::vector<ScanBuild> builds = scanBuilds();
     for (const ScanBuild build : builds) {
         for (const size_t pieceSize : {ScanOptions().pieceSize, size_t(64)}) {
@@ -52,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 const ScanOptions options{.pieceSize = pieceSize, .build = build, .gatherBits = gather};
                 if (toQStringList(collator.sortedUnique(findMatchesIn(content, matcher, throttle, options)))
                     != expected)
+                    std::abort();
+                if (sorted(findMatchesIn(content, withinTest, throttle, options)) != within
+                    || sorted(findMatchesIn(content, everyTest, throttle, options)) != every)
                     std::abort();
             }
         }
