@@ -15,51 +15,38 @@
 
 namespace {
 
-// The first index of `selection` that can be selected, in the order Qt
-// lists a selection's indexes (ranges in turn, each row by row), without
-// listing them all: a selection of every row has millions.
-QModelIndex firstSelectable(const QItemSelection &selection)
+// The first index of `selection`, in the order Qt lists a selection's
+// indexes, without listing them all: a selection of every row has millions.
+QModelIndex firstIndex(const QItemSelection &selection)
 {
     for (const QItemSelectionRange &range : selection) {
-        if (!range.isValid() || !range.model())
-            continue;
-        const QModelIndex topLeft = range.topLeft();
-        for (int row = topLeft.row(); row <= range.bottom(); ++row) {
-            const QModelIndex leader = topLeft.sibling(row, topLeft.column());
-            for (int column = topLeft.column(); column <= range.right(); ++column) {
-                const QModelIndex index = leader.sibling(row, column);
-                const Qt::ItemFlags flags = range.model()->flags(index);
-                if ((flags & Qt::ItemIsSelectable) && (flags & Qt::ItemIsEnabled))
-                    return index;
-            }
-        }
+        if (range.isValid())
+            return range.topLeft();
     }
     return {};
 }
 
 } // namespace
 
-ListBoxView::ListBoxView(QWidget *parent) : QListView(parent) { }
-
-bool ListBoxView::placesRowsByHeight() const
+ListBoxView::ListBoxView(QWidget *parent) : QListView(parent)
 {
-    return viewMode() == ListMode && flow() == TopToBottom && !isWrapping() && movement() == Static
-        && uniformItemSizes() && verticalScrollMode() == ScrollPerItem
-        && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff && spacing() == 0 && !gridSize().isValid()
-        && !isRightToLeft() && !wordWrap() && !isSelectionRectVisible() && itemAlignment() == Qt::Alignment()
-        && dragDropMode() == NoDragDrop;
+    // The rest of what the rows' placement needs is QListView's default.
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(ScrollPerItem);
+    setSelectionMode(ExtendedSelection);
 }
 
 void ListBoxView::layOutIfPending() const { const_cast<ListBoxView *>(this)->executeDelayedItemsLayout(); }
 
 qint64 ListBoxView::rowHeight() const { return std::max(0, rowSize_.height()); }
 
+int ListBoxView::shownWidth() const { return std::max(contentsSize().width(), viewport()->width()); }
+
 QModelIndex ListBoxView::rowIndex(int row) const
 {
     return model() ? model()->index(row, modelColumn(), rootIndex()) : QModelIndex();
 }
-
-bool ListBoxView::isRowEnabled(int row) const { return model()->flags(rowIndex(row)) & Qt::ItemIsEnabled; }
 
 QRect ListBoxView::itemRect(int row) const
 {
@@ -72,16 +59,20 @@ QRect ListBoxView::itemRect(int row) const
 QRect ListBoxView::cellRect(int row) const
 {
     QRect rect = itemRect(row);
-    rect.setWidth(std::max(rect.width(), std::max(contentsSize().width(), viewport()->width())));
+    rect.setWidth(std::max(rect.width(), shownWidth()));
     return rect;
 }
 
 std::pair<int, int> ListBoxView::rowsIn(const QRect &rect) const
 {
     const std::pair<int, int> none{0, -1};
-    const QRect area = rect.normalized();
+    QRect area = rect.normalized();
     if (placedRows_ <= 0 || !model())
         return none;
+    // Right to left, Qt's list looks for rows in the contents seen in a
+    // mirror, though it places them as from left to right.
+    if (isRightToLeft())
+        area.moveLeft(shownWidth() - area.left() - area.width());
     // The one column of rows runs from x = 0 on, without end.
     if (area.right() < 0 || area.left() == INT_MAX)
         return none;
@@ -123,8 +114,6 @@ int ListBoxView::accessibleChild(const QModelIndex &index) const
 
 QRect ListBoxView::visualRect(const QModelIndex &index) const
 {
-    if (!placesRowsByHeight())
-        return QListView::visualRect(index);
     if (!index.isValid() || index.model() != model() || index.parent() != rootIndex()
         || index.column() != modelColumn())
         return {};
@@ -136,10 +125,6 @@ QRect ListBoxView::visualRect(const QModelIndex &index) const
 
 void ListBoxView::scrollTo(const QModelIndex &index, ScrollHint hint)
 {
-    if (!placesRowsByHeight()) {
-        QListView::scrollTo(index, hint);
-        return;
-    }
     if (index.parent() != rootIndex() || index.column() != modelColumn())
         return;
     const QRect rect = visualRect(index);
@@ -184,8 +169,6 @@ void ListBoxView::scrollTo(const QModelIndex &index, ScrollHint hint)
 
 QModelIndex ListBoxView::indexAt(const QPoint &point) const
 {
-    if (!placesRowsByHeight())
-        return QListView::indexAt(point);
     layOutIfPending();
     const QModelIndex index = lastRowAt(point + QPoint(horizontalOffset(), verticalOffset()));
     if (index.isValid() && visualRect(index).contains(point))
@@ -195,10 +178,6 @@ QModelIndex ListBoxView::indexAt(const QPoint &point) const
 
 void ListBoxView::doItemsLayout()
 {
-    if (!placesRowsByHeight()) {
-        QListView::doItemsLayout();
-        return;
-    }
     // Scroll bars shown meanwhile resize the list: that must not lay it out again.
     const State before = state();
     setState(ExpandingState);
@@ -226,52 +205,20 @@ void ListBoxView::reset()
     QListView::reset();
 }
 
-void ListBoxView::setRootIndex(const QModelIndex &index)
-{
-    QListView::setRootIndex(index);
-    placedRows_ = 0;
-}
-
 void ListBoxView::selectAll()
 {
-    QItemSelectionModel *selections = selectionModel();
-    if (!placesRowsByHeight() || !selections || !model()) {
-        QListView::selectAll();
-        return;
-    }
     // Qt's list walks every row to leave out hidden ones; none are hidden here.
-    QItemSelectionModel::SelectionFlags command;
-    switch (selectionMode()) {
-    case MultiSelection:
-    case ExtendedSelection:
-        command = QItemSelectionModel::ClearAndSelect;
-        if (selectionBehavior() == SelectRows)
-            command |= QItemSelectionModel::Rows;
-        else if (selectionBehavior() == SelectColumns)
-            command |= QItemSelectionModel::Columns;
-        break;
-    case NoSelection:
-    case ContiguousSelection:
-        if (!model()->hasChildren(rootIndex()))
-            return;
-        command = selectionCommand(model()->index(0, 0, rootIndex()));
-        break;
-    default:
+    QItemSelectionModel *selections = selectionModel();
+    const int rows = model() ? model()->rowCount(rootIndex()) : 0;
+    const int columns = model() ? model()->columnCount(rootIndex()) : 0;
+    if (!selections || rows <= 0 || columns <= 0)
         return;
-    }
-    const int rows = model()->rowCount(rootIndex()), columns = model()->columnCount(rootIndex());
-    const QModelIndex topLeft = model()->index(0, 0, rootIndex());
-    if (rows <= 0 || !topLeft.isValid())
-        return;
-    selections->select(QItemSelection(topLeft, model()->index(rows - 1, columns - 1, rootIndex())), command);
+    const QItemSelection all(model()->index(0, 0, rootIndex()), model()->index(rows - 1, columns - 1, rootIndex()));
+    selections->select(all, QItemSelectionModel::ClearAndSelect);
 }
 
 void ListBoxView::scrollContentsBy(int dx, int dy)
 {
-    if (!placesRowsByHeight()) {
-        QListView::scrollContentsBy(dx, dy);
-        return;
-    }
     // Qt's list only stops its pending scroll to a clicked row here, having
     // no row positions to scroll by.
     QListView::scrollContentsBy(0, 0);
@@ -326,10 +273,6 @@ void ListBoxView::mouseMoveEvent(QMouseEvent *event)
 
 void ListBoxView::paintEvent(QPaintEvent *event)
 {
-    if (!placesRowsByHeight()) {
-        QListView::paintEvent(event);
-        return;
-    }
     if (!itemDelegate())
         return;
     QStyleOptionViewItem option;
@@ -343,23 +286,16 @@ void ListBoxView::paintEvent(QPaintEvent *event)
     const bool focus = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const QStyle::State state = option.state;
     const State viewState = this->state();
-    const bool enabled = state & QStyle::State_Enabled;
-    const int widest = std::max(viewport()->width(), contentsSize().width());
+    // Every row is enabled: its colours are the list's own unless the list is disabled.
+    if (state & QStyle::State_Enabled)
+        option.palette.setCurrentColorGroup(QPalette::Normal);
     for (int row = first; row <= last; ++row) {
         const QModelIndex index = rowIndex(row);
         option.rect = visualRect(index);
-        option.rect.setWidth(std::min(widest, option.rect.width()));
+        option.rect.setWidth(std::min(shownWidth(), option.rect.width()));
         option.state = state;
         if (selections && selections->isSelected(index))
             option.state |= QStyle::State_Selected;
-        if (enabled) {
-            QPalette::ColorGroup group = QPalette::Normal;
-            if (!(model()->flags(index) & Qt::ItemIsEnabled)) {
-                option.state &= ~QStyle::State_Enabled;
-                group = QPalette::Disabled;
-            }
-            option.palette.setCurrentColorGroup(group);
-        }
         if (focus && index == current) {
             option.state |= QStyle::State_HasFocus;
             if (viewState == EditingState)
@@ -380,156 +316,62 @@ void ListBoxView::paintEvent(QPaintEvent *event)
 
 int ListBoxView::horizontalOffset() const
 {
-    if (!placesRowsByHeight())
-        return QListView::horizontalOffset();
-    return horizontalScrollBar()->value();
+    const QScrollBar *bar = horizontalScrollBar();
+    return isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
 }
 
 int ListBoxView::verticalOffset() const
 {
-    if (!placesRowsByHeight())
-        return QListView::verticalOffset();
     const int value = verticalScrollBar()->value();
     if (placedRows_ <= 0)
         return value;
     return value > placedRows_ ? 0 : static_cast<int>(value * rowHeight());
 }
 
-QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
-    if (!placesRowsByHeight() || !model())
-        return QListView::moveCursor(cursorAction, modifiers);
-
-    // A row up or down passes over disabled rows, one by one as in Qt's list.
-    auto availableBackward = [this](int row) {
-        while (row >= 0 && !isRowEnabled(row))
-            --row;
-        return row;
-    };
-    auto availableForward = [this](int row) {
-        const int rows = model()->rowCount(rootIndex());
-        while (row < rows && !isRowEnabled(row))
-            ++row;
-        return row < rows ? row : -1;
-    };
-
     const QModelIndex current = currentIndex();
     if (!current.isValid())
-        return rowIndex(availableForward(0));
+        return rowIndex(0);
+    const int row = current.row();
     switch (cursorAction) {
     case MoveUp:
-    case MovePrevious: {
-        const int row = availableBackward(current.row() - 1);
-        return row < 0 ? current : rowIndex(row);
-    }
+    case MovePrevious:
+        return row > 0 ? rowIndex(row - 1) : current;
     case MoveDown:
-    case MoveNext: {
-        const int row = availableForward(current.row() + 1);
-        return row < 0 ? current : rowIndex(row);
-    }
+    case MoveNext:
+        return row + 1 < model()->rowCount(rootIndex()) ? rowIndex(row + 1) : current;
     default:
         break;
     }
 
-    // The other moves go by rectangles in the contents, as in Qt's list.
-    QRect initial;
-    if (current.parent() == rootIndex() && current.column() == modelColumn()) {
-        layOutIfPending();
-        initial = current.row() < placedRows_ ? itemRect(current.row()) : QRect(-1, -1, 0, 0);
-    }
-    if (initial.isEmpty())
+    // The other moves start from the current row as placed; from one not
+    // placed yet, they go to the first row.
+    layOutIfPending();
+    const bool placed = current.parent() == rootIndex() && current.column() == modelColumn() && row < placedRows_;
+    if (!placed || itemRect(row).isEmpty())
         return rowIndex(0);
-    // The row in `area` whose middle is nearest the current row's. Qt's list
-    // (6.4) leaves neither the current row nor disabled ones out here: a page
-    // up onto a disabled row does not move the cursor.
-    auto nearest = [&](const QRect &area) {
-        const auto [first, last] = rowsIn(area);
-        QModelIndex closest;
-        int shortest = INT_MAX;
-        for (int row = first; row <= last; ++row) {
-            const QRect rect = itemRect(row);
-            const QPoint a = initial.center(), b = rect.center();
-            int distance;
-            if ((a.x() >= rect.x() && a.x() < rect.right()) || (b.x() >= initial.x() && b.x() < initial.right()))
-                distance = std::abs(b.y() - a.y());
-            else if ((a.y() >= rect.y() && a.y() < rect.bottom()) || (b.y() >= initial.y() && b.y() < initial.bottom()))
-                distance = std::abs(b.x() - a.x());
-            else
-                distance = (b - a).manhattanLength();
-            if (distance < shortest) {
-                shortest = distance;
-                closest = rowIndex(row);
-            }
-        }
-        return closest;
-    };
-
-    QRect rect = initial;
-    const QSize contents = contentsSize();
-    QModelIndex found;
+    // A page less one row, in whole rows shown, as Qt's list moves by
+    // rectangles; a list no taller than a row pages by one row.
+    const qint64 height = rowHeight(), shown = viewport()->height();
+    const int step = shown <= height ? 1 : static_cast<int>(shown / height) - 1;
     switch (cursorAction) {
-    case MoveLeft:
-        while (!found.isValid()) {
-            rect.translate(-rect.width(), 0);
-            if (rect.right() <= 0)
-                return current;
-            if (rect.left() < 0)
-                rect.setLeft(0);
-            found = nearest(rect);
-        }
-        return found;
-    case MoveRight:
-        while (!found.isValid()) {
-            rect.translate(rect.width(), 0);
-            if (rect.left() >= contents.width())
-                return current;
-            if (rect.right() > contents.width())
-                rect.setRight(contents.width());
-            found = nearest(rect);
-        }
-        return found;
     case MovePageUp:
-        // A page less one row up, or to the first row.
-        rect.moveTop(rect.top() - viewport()->height() + 2 * rect.height());
-        if (rect.top() < rect.height())
-            rect.moveTop(rect.height());
-        while (!found.isValid()) {
-            rect.translate(0, -rect.height());
-            if (rect.bottom() <= 0)
-                return current;
-            if (rect.top() < 0)
-                rect.setTop(0);
-            found = nearest(rect);
-        }
-        return found;
+        return rowIndex(std::max(row - step, 0));
     case MovePageDown:
-        rect.moveTop(rect.top() + viewport()->height() - 2 * rect.height());
-        if (rect.bottom() > contents.height() - rect.height())
-            rect.moveBottom(contents.height() - rect.height());
-        while (!found.isValid()) {
-            rect.translate(0, rect.height());
-            if (rect.top() >= contents.height())
-                return current;
-            if (rect.bottom() > contents.height())
-                rect.setBottom(contents.height());
-            found = nearest(rect);
-        }
-        return found;
+        return rowIndex(std::min(row + step, placedRows_ - 1));
     case MoveHome:
         return rowIndex(0);
     case MoveEnd:
         return rowIndex(placedRows_ - 1);
     default:
+        // Left and right: the one column has no row beside this one.
         return current;
     }
 }
 
 void ListBoxView::setSelection(const QRect &rect, QItemSelectionModel::SelectionFlags command)
 {
-    if (!placesRowsByHeight()) {
-        QListView::setSelection(rect, command);
-        return;
-    }
     QItemSelectionModel *selections = selectionModel();
     if (!selections || !model())
         return;
@@ -539,7 +381,7 @@ void ListBoxView::setSelection(const QRect &rect, QItemSelectionModel::Selection
     if (rect.width() == 1 && rect.height() == 1) {
         // A click: the row under it.
         const QModelIndex row = lastRowAt(rect.topLeft() + offset);
-        if (row.isValid() && isRowEnabled(row.row()))
+        if (row.isValid())
             selection.select(row, row);
     } else if (state() == DragSelectingState) {
         selection = selectionIn(rect.translated(offset));
@@ -548,7 +390,7 @@ void ListBoxView::setSelection(const QRect &rect, QItemSelectionModel::Selection
         // included, in the three parts Qt's list selects them in.
         const QModelIndex from = lastRowAt(rect.topLeft() + offset);
         const QModelIndex to = lastRowAt(rect.bottomRight() + offset);
-        if (from.isValid() && to.isValid() && isRowEnabled(from.row()) && isRowEnabled(to.row())) {
+        if (from.isValid() && to.isValid()) {
             QRect first = itemRect(from.row()), last = itemRect(to.row());
             if (first.bottom() < last.top())
                 first.setBottom(last.top() - 1);
@@ -564,8 +406,6 @@ void ListBoxView::setSelection(const QRect &rect, QItemSelectionModel::Selection
 
 QRegion ListBoxView::visualRegionForSelection(const QItemSelection &selection) const
 {
-    if (!placesRowsByHeight())
-        return QListView::visualRegionForSelection(selection);
     QRegion region;
     const QRect area = viewport()->rect();
     for (const QItemSelectionRange &range : selection) {
@@ -582,10 +422,6 @@ QRegion ListBoxView::visualRegionForSelection(const QItemSelection &selection) c
 
 void ListBoxView::updateGeometries()
 {
-    if (!placesRowsByHeight()) {
-        QListView::updateGeometries();
-        return;
-    }
     QScrollBar *across = horizontalScrollBar(), *down = verticalScrollBar();
     if (geometry().isEmpty() || !model() || model()->rowCount(rootIndex()) <= 0
         || model()->columnCount(rootIndex()) <= 0) {
@@ -617,16 +453,12 @@ void ListBoxView::updateGeometries()
 
 void ListBoxView::selectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    if (!placesRowsByHeight()) {
-        QListView::selectionChanged(selected, deselected);
-        return;
-    }
 #if QT_CONFIG(accessibility)
     // Screen readers hear of the first row selected and the first deselected.
     if (QAccessible::isActive()) {
         for (const auto &[rows, type] :
              {std::pair(&selected, QAccessible::SelectionAdd), std::pair(&deselected, QAccessible::SelectionRemove)}) {
-            const QModelIndex first = firstSelectable(*rows);
+            const QModelIndex first = firstIndex(*rows);
             if (first.isValid()) {
                 QAccessibleEvent event(this, type);
                 event.setChild(accessibleChild(first));
@@ -640,10 +472,6 @@ void ListBoxView::selectionChanged(const QItemSelection &selected, const QItemSe
 
 void ListBoxView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (!placesRowsByHeight()) {
-        QListView::currentChanged(current, previous);
-        return;
-    }
 #if QT_CONFIG(accessibility)
     if (QAccessible::isActive() && current.isValid()) {
         QAccessibleEvent event(this, QAccessible::Focus);
