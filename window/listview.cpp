@@ -11,7 +11,6 @@
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <algorithm>
-#include <climits>
 
 namespace {
 
@@ -39,8 +38,6 @@ ListBoxView::ListBoxView(QWidget *parent) : QListView(parent)
 
 void ListBoxView::layOutIfPending() const { const_cast<ListBoxView *>(this)->executeDelayedItemsLayout(); }
 
-qint64 ListBoxView::rowHeight() const { return std::max(0, rowSize_.height()); }
-
 int ListBoxView::shownWidth() const { return std::max(contentsSize().width(), viewport()->width()); }
 
 QModelIndex ListBoxView::rowIndex(int row) const
@@ -48,47 +45,18 @@ QModelIndex ListBoxView::rowIndex(int row) const
     return model() ? model()->index(row, modelColumn(), rootIndex()) : QModelIndex();
 }
 
-QRect ListBoxView::itemRect(int row) const
-{
-    // Qt's list keeps an item's width and height in shorts.
-    const int width = std::min(std::max(rowSize_.width(), viewport()->width()), SHRT_MAX);
-    const int height = std::min(rowSize_.height(), SHRT_MAX);
-    return QRect(0, static_cast<int>(row * rowHeight()), width, height);
-}
-
-QRect ListBoxView::cellRect(int row) const
-{
-    QRect rect = itemRect(row);
-    rect.setWidth(std::max(rect.width(), shownWidth()));
-    return rect;
-}
-
 std::pair<int, int> ListBoxView::rowsIn(const QRect &rect) const
 {
-    const std::pair<int, int> none{0, -1};
+    if (!model())
+        return {0, -1};
     QRect area = rect.normalized();
-    if (placedRows_ <= 0 || !model())
-        return none;
     // Right to left, Qt's list looks for rows in the contents seen in a
     // mirror, though it places them as from left to right.
     if (isRightToLeft())
         area.moveLeft(shownWidth() - area.left() - area.width());
-    // The one column of rows runs from x = 0 on, without end.
-    if (area.right() < 0 || area.left() == INT_MAX)
-        return none;
-    const qint64 height = rowHeight(), placed = placedRows_;
-    if (placed * height < area.top())
-        return none;
-    // The row holding the top edge (the last one when all rows are at 0),
-    // then every row that starts above the bottom edge.
-    const qint64 first = area.top() < 0 ? 0 : height > 0 ? std::min(area.top() / height, placed - 1) : placed - 1;
-    if (first * height > area.bottom())
-        return none;
-    qint64 last = height > 0 ? std::min(area.bottom() / height, placed - 1) : placed - 1;
     // Rows the model no longer has are skipped.
     const int available = modelColumn() < model()->columnCount(rootIndex()) ? model()->rowCount(rootIndex()) : 0;
-    last = std::min<qint64>(last, available - 1);
-    return {static_cast<int>(first), static_cast<int>(last)};
+    return rows_.rowsIn(area, available);
 }
 
 QModelIndex ListBoxView::lastRowAt(const QPoint &point) const
@@ -109,7 +77,7 @@ QItemSelection ListBoxView::selectionIn(const QRect &area) const
 int ListBoxView::accessibleChild(const QModelIndex &index) const
 {
     layOutIfPending();
-    return index.isValid() && index.row() < placedRows_ ? index.row() : -1;
+    return index.isValid() && index.row() < rows_.placed() ? index.row() : -1;
 }
 
 QRect ListBoxView::visualRect(const QModelIndex &index) const
@@ -118,9 +86,12 @@ QRect ListBoxView::visualRect(const QModelIndex &index) const
         || index.column() != modelColumn())
         return {};
     layOutIfPending();
-    if (index.row() >= placedRows_)
+    if (index.row() >= rows_.placed())
         return {};
-    return cellRect(index.row()).translated(-horizontalOffset(), -verticalOffset());
+    // As wide as the list at least, as Qt's list shows rows.
+    QRect rect = rows_.rowRect(index.row(), viewport()->width());
+    rect.setWidth(std::max(rect.width(), shownWidth()));
+    return rect.translated(-horizontalOffset(), -verticalOffset());
 }
 
 void ListBoxView::scrollTo(const QModelIndex &index, ScrollHint hint)
@@ -137,7 +108,7 @@ void ListBoxView::scrollTo(const QModelIndex &index, ScrollHint hint)
     }
     // Scrolled by whole rows: the bar's value is the top row.
     QScrollBar *bar = verticalScrollBar();
-    const int value = placedRows_ > 0 ? std::clamp(bar->value(), 0, placedRows_) : 0;
+    const int value = rows_.placed() > 0 ? std::clamp(bar->value(), 0, rows_.placed()) : 0;
     if (hint == EnsureVisible && rect.top() < area.top())
         hint = PositionAtTop;
     else if (hint == EnsureVisible && rect.bottom() > area.bottom())
@@ -147,24 +118,8 @@ void ListBoxView::scrollTo(const QModelIndex &index, ScrollHint hint)
         bar->setValue(value);
         return;
     }
-    // Rows that fit above the row with it, counted as Qt's list counts them.
-    const qint64 height = rowHeight(), room = area.height() - rect.height();
-    const qint64 above = room < 0 ? 0 : height > 0 ? std::min<qint64>(row, room / height) : row;
-    const int shown = static_cast<int>(above) + 1;
-    switch (hint) {
-    case PositionAtTop:
-        bar->setValue(row);
-        break;
-    case PositionAtBottom:
-        bar->setValue(row - shown + 1);
-        break;
-    case PositionAtCenter:
-        bar->setValue(row - shown / 2);
-        break;
-    default:
-        bar->setValue(value);
-        break;
-    }
+    const int above = rows_.rowsAbove(row, area.height() - rect.height());
+    bar->setValue(hint == PositionAtTop ? row : hint == PositionAtBottom ? row - above : row - (above + 1) / 2);
 }
 
 QModelIndex ListBoxView::indexAt(const QPoint &point) const
@@ -184,15 +139,17 @@ void ListBoxView::doItemsLayout()
     if (model() && model()->columnCount(rootIndex()) > 0) {
         // The viewport at its size first, as Qt's list makes sure of.
         setViewportMargins(viewportMargins());
-        placedRows_ = model()->rowCount(rootIndex());
-        if (placedRows_ > 0) {
+        const int count = model()->rowCount(rootIndex());
+        if (count > 0) {
             // Qt's list gives every row the size of its last one.
-            const QModelIndex last = rowIndex(placedRows_ - 1);
+            const QModelIndex last = rowIndex(count - 1);
             const QAbstractItemDelegate *delegate = itemDelegateForIndex(last);
             QStyleOptionViewItem option;
             initViewItemOption(&option);
-            rowSize_ = delegate ? delegate->sizeHint(option, last) : QSize();
-            resizeContents(std::max(0, rowSize_.width()), static_cast<int>(placedRows_ * rowHeight()));
+            rows_.place(count, delegate ? delegate->sizeHint(option, last) : QSize());
+            resizeContents(rows_.rowWidth(), rows_.height());
+        } else {
+            rows_.clear();
         }
     }
     QAbstractItemView::doItemsLayout();
@@ -201,7 +158,7 @@ void ListBoxView::doItemsLayout()
 
 void ListBoxView::reset()
 {
-    placedRows_ = 0;
+    rows_.clear();
     QListView::reset();
 }
 
@@ -222,43 +179,31 @@ void ListBoxView::scrollContentsBy(int dx, int dy)
     // Qt's list only stops its pending scroll to a clicked row here, having
     // no row positions to scroll by.
     QListView::scrollContentsBy(0, 0);
-    if (placedRows_ <= 0)
+    if (rows_.placed() <= 0)
         return;
     // The bars count whole rows; the contents move by pixels.
-    if (dy != 0) {
-        const int now = std::clamp(verticalScrollBar()->value(), 0, placedRows_);
-        const int before = std::clamp(now + dy, 0, placedRows_);
-        dy = static_cast<int>((before - now) * rowHeight());
-    }
-    QAbstractItemView::scrollContentsBy(dx, dy);
+    QAbstractItemView::scrollContentsBy(dx, dy != 0 ? rows_.pixelsMoved(verticalScrollBar()->value(), dy) : 0);
 }
 
 void ListBoxView::rowsInserted(const QModelIndex &parent, int start, int end)
 {
-    placedRows_ = 0;
+    rows_.clear();
     QListView::rowsInserted(parent, start, end);
 }
 
 void ListBoxView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     QListView::rowsAboutToBeRemoved(parent, start, end);
-    placedRows_ = 0;
+    rows_.clear();
 }
 
 bool ListBoxView::viewportEvent(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::HoverMove:
-    case QEvent::HoverEnter:
+    const QEvent::Type type = event->type();
+    if (type == QEvent::HoverMove || type == QEvent::HoverEnter)
         hover_ = indexAt(static_cast<QHoverEvent *>(event)->position().toPoint());
-        break;
-    case QEvent::HoverLeave:
-    case QEvent::Leave:
+    else if (type == QEvent::HoverLeave || type == QEvent::Leave)
         hover_ = QPersistentModelIndex();
-        break;
-    default:
-        break;
-    }
     return QListView::viewportEvent(event);
 }
 
@@ -320,13 +265,7 @@ int ListBoxView::horizontalOffset() const
     return isRightToLeft() ? bar->maximum() - bar->value() : bar->value();
 }
 
-int ListBoxView::verticalOffset() const
-{
-    const int value = verticalScrollBar()->value();
-    if (placedRows_ <= 0)
-        return value;
-    return value > placedRows_ ? 0 : static_cast<int>(value * rowHeight());
-}
+int ListBoxView::verticalOffset() const { return rows_.top(verticalScrollBar()->value()); }
 
 QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers)
 {
@@ -334,36 +273,27 @@ QModelIndex ListBoxView::moveCursor(CursorAction cursorAction, Qt::KeyboardModif
     if (!current.isValid())
         return rowIndex(0);
     const int row = current.row();
-    switch (cursorAction) {
-    case MoveUp:
-    case MovePrevious:
+    if (cursorAction == MoveUp || cursorAction == MovePrevious)
         return row > 0 ? rowIndex(row - 1) : current;
-    case MoveDown:
-    case MoveNext:
+    if (cursorAction == MoveDown || cursorAction == MoveNext)
         return row + 1 < model()->rowCount(rootIndex()) ? rowIndex(row + 1) : current;
-    default:
-        break;
-    }
 
     // The other moves start from the current row as placed; from one not
     // placed yet, they go to the first row.
     layOutIfPending();
-    const bool placed = current.parent() == rootIndex() && current.column() == modelColumn() && row < placedRows_;
-    if (!placed || itemRect(row).isEmpty())
+    const bool placed = current.parent() == rootIndex() && current.column() == modelColumn() && row < rows_.placed();
+    if (!placed || rows_.rowRect(row, viewport()->width()).isEmpty())
         return rowIndex(0);
-    // A page less one row, in whole rows shown, as Qt's list moves by
-    // rectangles; a list no taller than a row pages by one row.
-    const qint64 height = rowHeight(), shown = viewport()->height();
-    const int step = shown <= height ? 1 : static_cast<int>(shown / height) - 1;
+    const int step = rows_.pageStep(viewport()->height());
     switch (cursorAction) {
     case MovePageUp:
         return rowIndex(std::max(row - step, 0));
     case MovePageDown:
-        return rowIndex(std::min(row + step, placedRows_ - 1));
+        return rowIndex(std::min(row + step, rows_.placed() - 1));
     case MoveHome:
         return rowIndex(0);
     case MoveEnd:
-        return rowIndex(placedRows_ - 1);
+        return rowIndex(rows_.placed() - 1);
     default:
         // Left and right: the one column has no row beside this one.
         return current;
@@ -391,7 +321,8 @@ void ListBoxView::setSelection(const QRect &rect, QItemSelectionModel::Selection
         const QModelIndex from = lastRowAt(rect.topLeft() + offset);
         const QModelIndex to = lastRowAt(rect.bottomRight() + offset);
         if (from.isValid() && to.isValid()) {
-            QRect first = itemRect(from.row()), last = itemRect(to.row());
+            QRect first = rows_.rowRect(from.row(), viewport()->width());
+            QRect last = rows_.rowRect(to.row(), viewport()->width());
             if (first.bottom() < last.top())
                 first.setBottom(last.top() - 1);
             else
@@ -431,14 +362,11 @@ void ListBoxView::updateGeometries()
         across->setPageStep(viewport()->width());
         // One step per row placed, a page of as many whole rows as the list
         // shows, or of all rows and the end when they fit.
-        if (placedRows_ > 0) {
-            const qint64 height = rowHeight(), viewportHeight = viewport()->height();
-            const qint64 page = placedRows_ * height <= viewportHeight ? placedRows_ + 1
-                : height > 0                                           ? viewportHeight / height
-                                                                       : 0;
+        if (rows_.placed() > 0) {
+            const int page = rows_.scrollPage(viewport()->height());
             down->setSingleStep(1);
-            down->setPageStep(static_cast<int>(page));
-            down->setRange(0, static_cast<int>(placedRows_ - page));
+            down->setPageStep(page);
+            down->setRange(0, rows_.placed() - page);
         } else {
             down->setRange(0, 0);
         }

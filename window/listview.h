@@ -1,6 +1,8 @@
 // The list control of the main window: Qt's list view, its rows placed by arithmetic on one row height.
 #pragma once
 
+#include "rowcolumn.h"
+
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <utility>
@@ -11,11 +13,9 @@
 // window waits. This list is always set out one way (one column top to
 // bottom, rows of one height, no wrapping, spacing or grid, scrolled by whole
 // rows, no horizontal scroll bar, nothing dragged, every row enabled and
-// shown), left to right or right to left: row i lies at i times the row
-// height and is as wide as the list, and every geometry is worked out from
-// that. Laying out costs the same for five rows as for five million and keeps
-// no memory per row. Every answer is the one Qt's own list gives for the same
-// rows: scroll range and steps, row rectangles, hits, key moves, selections,
+// shown), left to right or right to left, and places its rows by arithmetic
+// (RowColumn). Every answer is the one Qt's own list gives for the same rows:
+// scroll range and steps, row rectangles, hits, key moves, selections,
 // painting, and the events screen readers follow.
 //
 // It derives from QListView rather than QAbstractItemView so that screen
@@ -64,17 +64,11 @@ private:
 
     // A pending layout is done first, as Qt's list does before it answers.
     void layOutIfPending() const;
-    // The row height of the last layout.
-    qint64 rowHeight() const;
     // How wide the contents are shown: the list's width at least.
     int shownWidth() const;
-    // Row `row`'s rectangle in the contents, as Qt's list keeps it.
-    QRect itemRect(int row) const;
-    // The same, widened as Qt's list shows rows: as wide as the list at least.
-    QRect cellRect(int row) const;
     QModelIndex rowIndex(int row) const;
-    // The first and last row found in `area` (contents coordinates, made
-    // normal), as Qt's list finds them; first > last when there is none.
+    // The first and last row found in `area` (contents coordinates), as Qt's
+    // list finds them; first > last when there is none.
     std::pair<int, int> rowsIn(const QRect &area) const;
     // The last row found at `point` in the contents, or an invalid index.
     QModelIndex lastRowAt(const QPoint &point) const;
@@ -83,12 +77,9 @@ private:
     // The child number screen readers are given for `index`.
     int accessibleChild(const QModelIndex &index) const;
 
-    // Rows placed by the last layout; none until the next one after the
+    // The rows placed by the last layout; none until the next one after the
     // rows change, as with Qt's list.
-    int placedRows_ = 0;
-    // The size the delegate gives the last row, which Qt's list gives every
-    // row when their sizes are uniform.
-    QSize rowSize_;
+    RowColumn rows_;
     // The row under the mouse, followed as Qt's view follows it (its own is
     // private), to paint it as hovered.
     QPersistentModelIndex hover_;
