@@ -3,6 +3,7 @@
 
 #include "text.h"
 #include "throttle.h"
+#include "workers.h"
 
 #include <QChar>
 #include <QLocale>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <future>
 #include <new>
 #include <string>
 #include <unicode/coll.h>
@@ -282,11 +282,16 @@ LargeVector<uint32_t> sortedOrder(const WordBuffer &words, const icu::Collator *
     const size_t half = kept.size() >= kTwoThreadsFrom ? kept.size() / 2 : kept.size();
     Part first, second;
     std::future<void> other;
-    if (half < kept.size()) {
-        other = std::async(std::launch::async,
-                           [&] { sortPart(words, kept.data() + half, kept.data() + kept.size(), collator, second); });
+    if (half < kept.size())
+        other = runAside([&] { sortPart(words, kept.data() + half, kept.data() + kept.size(), collator, second); });
+    try {
+        sortPart(words, kept.data(), kept.data() + half, collator, first);
+    } catch (...) {
+        // The other half works on this frame's vectors: it ends first.
+        if (other.valid())
+            other.wait();
+        throw;
     }
-    sortPart(words, kept.data(), kept.data() + half, collator, first);
     if (other.valid())
         other.get();
 
@@ -380,10 +385,15 @@ SortedWords TextCollator::sortedUnique(WordBuffer words, const std::function<voi
     } else {
         // The window thread stays with the window while others sort, and
         // answers as often as while the file is read.
-        std::future<LargeVector<uint32_t>> done
-            = std::async(std::launch::async, [&] { return sortedOrder(words, collator); });
-        while (done.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
-            yield();
+        std::future<LargeVector<uint32_t>> done = runAside([&] { return sortedOrder(words, collator); });
+        try {
+            while (done.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
+                yield();
+        } catch (...) {
+            // The sort reads this frame's words: it ends first.
+            done.wait();
+            throw;
+        }
         order = done.get();
     }
     return SortedWords(std::move(words), std::move(order));

@@ -1,4 +1,4 @@
-// Threads that read word lists beside the window's, kept from one search to the next.
+// Threads that run work aside (reading word lists, sorting results, freeing them), kept from one task to the next.
 #include "workers.h"
 
 #include <QThreadPool>
@@ -10,9 +10,10 @@ namespace quorvella {
 
 namespace {
 
-QThreadPool &readers()
+QThreadPool &threads()
 {
-    // A search uses two at a time; a few more serve searches run side by side.
+    // A search uses two at a time, as does the sort of its results, and the
+    // window's list one to free them; a few more serve searches run side by side.
     static QThreadPool pool;
     static const bool sized = (pool.setMaxThreadCount(8), true);
     (void)sized;
@@ -31,7 +32,7 @@ void startAside(std::function<void()> task)
     (void)watchFork;
     // A task never waits for a free thread: the one that started it may be
     // waiting for it in turn.
-    if (forked || !readers().tryStart(task))
+    if (forked || !threads().tryStart(task))
         std::thread(std::move(task)).detach();
 }
 

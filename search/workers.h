@@ -1,4 +1,4 @@
-// Threads that read word lists beside the window's, kept from one search to the next.
+// Threads that run work aside (reading word lists, sorting results, freeing them), kept from one task to the next.
 #pragma once
 
 #include <functional>
@@ -12,8 +12,10 @@ namespace quorvella {
 void startAside(std::function<void()> task);
 
 // Runs `f` aside; its result, or what it threw, comes through the future.
-// Starting a thread costs more than a short list's whole search, so the
-// threads stay for the next one.
+// Unlike std::async's, the future does not wait for `f` when dropped. Starting
+// a thread costs more than a short list's whole search, so the threads stay
+// for the next one. The search, the sort of its results and the window's list
+// all run their work aside through here.
 template <typename F> std::future<std::invoke_result_t<F>> runAside(F f)
 {
     auto task = std::make_shared<std::packaged_task<std::invoke_result_t<F>()>>(std::move(f));

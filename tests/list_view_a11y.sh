@@ -7,4 +7,10 @@ program=$(realpath "$1")
 source "$(dirname "$0")/session.sh"
 start_xvfb
 start_accessibility_bus
-QUORVELLA_TEST_PLATFORM=xcb QUORVELLA_ACCESSIBILITY_BUS=1 "$program" --gtest_filter='AgainstQt.TellsScreenReadersWhatQtTells'
+# Both directions, left to right and right to left; a filter that matches
+# nothing would pass silently, so the count of tests run is checked too.
+status=0
+out=$(QUORVELLA_TEST_PLATFORM=xcb QUORVELLA_ACCESSIBILITY_BUS=1 "$program" \
+  --gtest_filter='*/AgainstQt.TellsScreenReadersWhatQtTells/*') || status=$?
+echo "$out"
+[[ $status -eq 0 ]] && grep -q '^\[  PASSED  \] 2 tests\.' <<<"$out"

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 using namespace quorvella;
@@ -156,14 +157,11 @@ INSTANTIATE_TEST_SUITE_P(
             RepeatCase{"case_variants", "Tinsel TINSEL tinsel silent\n", "listen", {"tinsel", "silent"}})),
     [](const auto &info) { return std::get<0>(info.param) + "_" + std::get<1>(info.param).name; });
 
-// Sorting millions of results runs beside the caller, which keeps yielding.
-TEST(SortedUnique, YieldsThroughoutALargeSort)
+// `count` different words of 8 letters, in no order.
+WordBuffer differentWords(size_t count)
 {
-    QLocale::setDefault(QLocale("en_US"));
-    const TextCollator collator;
     WordBuffer words;
     constexpr uint64_t kSpace = 208827064576; // 26^8: different numbers give different words
-    const size_t count = 2000000;
     for (uint64_t i = 0; i < count; ++i) {
         uint64_t x = (i * 1000000007 + 12345) % kSpace;
         char w[8];
@@ -173,6 +171,16 @@ TEST(SortedUnique, YieldsThroughoutALargeSort)
         }
         words.push_back(std::string_view(w, 8));
     }
+    return words;
+}
+
+// Sorting millions of results runs beside the caller, which keeps yielding.
+TEST(SortedUnique, YieldsThroughoutALargeSort)
+{
+    QLocale::setDefault(QLocale("en_US"));
+    const TextCollator collator;
+    const size_t count = 2000000;
+    WordBuffer words = differentWords(count);
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
     Clock::duration longest{};
@@ -191,6 +199,24 @@ TEST(SortedUnique, YieldsThroughoutALargeSort)
     EXPECT_GT(yields, 0);
     // Generous for a busy machine; sorting on the caller's thread holds it for the whole sort.
     EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(longest).count(), 200);
+}
+
+// A yield that throws ends the call with its exception, once the sort beside
+// it (which reads the call's own words) has stopped: under the sanitizers a
+// sort left running would read freed memory.
+TEST(SortedUnique, AYieldThatThrowsWaitsForTheSort)
+{
+    const TextCollator collator;
+    // Millions of words: the sort outlasts the first wait on any machine.
+    WordBuffer words = differentWords(2000000);
+    int yields = 0;
+    EXPECT_THROW(collator.sortedUnique(std::move(words),
+                                       [&] {
+                                           ++yields;
+                                           throw std::runtime_error("stop");
+                                       }),
+                 std::runtime_error);
+    EXPECT_EQ(yields, 1);
 }
 
 // The sort also drops exact repeats, so word lists gathered in pieces (each

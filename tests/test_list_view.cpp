@@ -1,5 +1,6 @@
 // The main window's list against Qt's own: side by side in one window (offscreen), on the same rows with the same
-// settings, both give the same scroll range, rectangles, hits, key moves, clicks, selections and painted rows.
+// settings, left to right and right to left, both give the same scroll range, rectangles, hits, key moves, clicks,
+// selections and painted rows.
 #include "listview.h"
 
 #include <QAbstractListModel>
@@ -9,7 +10,6 @@
 #include <QHoverEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
-#include <QSet>
 #include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -28,7 +28,7 @@ void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << " x " << s.
 
 namespace {
 
-// Rows named by their number; some may be disabled, and the last may be far wider than the list.
+// Rows named by their number; the last may be far wider than the list.
 class Rows : public QAbstractListModel
 {
 public:
@@ -41,25 +41,16 @@ public:
             return QString(120, u'W');
         return QStringLiteral("row %1").arg(index.row());
     }
-    Qt::ItemFlags flags(const QModelIndex &index) const override
-    {
-        Qt::ItemFlags flags = QAbstractListModel::flags(index);
-        if (index.isValid() && disabled_.contains(index.row()))
-            flags &= ~Qt::ItemIsEnabled;
-        return flags;
-    }
-    void set(int count, const QSet<int> &disabled = {}, bool wideLast = false)
+    void set(int count, bool wideLast = false)
     {
         beginResetModel();
         count_ = count;
-        disabled_ = disabled;
         wideLast_ = wideLast;
         endResetModel();
     }
 
 private:
     int count_ = 0;
-    QSet<int> disabled_;
     bool wideLast_ = false;
 };
 
@@ -104,25 +95,27 @@ std::vector<std::tuple<int, int, int, int>> ranges(const QListView *view)
     return out;
 }
 
-class AgainstQt : public ::testing::Test
+class AgainstQt : public ::testing::TestWithParam<Qt::LayoutDirection>
 {
 protected:
     void SetUp() override
     {
+        window_.setLayoutDirection(GetParam());
         window_.resize(800, 600);
         ours_ = new ListBoxView(&window_);
         qts_ = new QListView(&window_);
         ours_->setItemDelegate(&oursPainted_);
         qts_->setItemDelegate(&qtsPainted_);
+        // What the window's list sets up itself.
+        qts_->setUniformItemSizes(true);
+        qts_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        qts_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        qts_->setSelectionMode(QAbstractItemView::ExtendedSelection);
         int x = 0;
         // As the main window sets its list up.
         for (QListView *view : views()) {
             view->setGeometry(x, 0, 345, 280);
             x += 400;
-            view->setUniformItemSizes(true);
-            view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-            view->setSelectionMode(QAbstractItemView::ExtendedSelection);
             view->setEditTriggers(QAbstractItemView::NoEditTriggers);
             view->setTextElideMode(Qt::ElideNone);
             view->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -134,7 +127,6 @@ protected:
         window_.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
         window_.setFocus();
-        ASSERT_TRUE(ours_->placesRowsByHeight());
     }
 
     std::array<QListView *, 2> views() const { return {ours_, qts_}; }
@@ -160,9 +152,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void setRows(int count, const QSet<int> &disabled = {}, bool wideLast = false)
+    void setRows(int count, bool wideLast = false)
     {
-        rows_.set(count, disabled, wideLast);
+        rows_.set(count, wideLast);
         settle();
     }
 
@@ -235,7 +227,7 @@ protected:
     QListView *qts_ = nullptr;
 };
 
-TEST_F(AgainstQt, GeometryAndScrollRange)
+TEST_P(AgainstQt, GeometryAndScrollRange)
 {
     setRows(1);
     const int page = qts_->viewport()->height() / std::max(1, qts_->sizeHintForRow(0));
@@ -249,7 +241,7 @@ TEST_F(AgainstQt, GeometryAndScrollRange)
     for (const Case c :
          {Case{0, false}, Case{1, false}, Case{5, false}, Case{page - 1, false}, Case{page, false},
           Case{page + 1, false}, Case{1000, false}, Case{5000, false}, Case{3, true}, Case{page * 3, true}}) {
-        setRows(c.rows, {}, c.wideLast);
+        setRows(c.rows, c.wideLast);
         for (int height : {280, 97, 33, 280}) {
             setHeight(height);
             const int max = qts_->verticalScrollBar()->maximum();
@@ -264,7 +256,7 @@ TEST_F(AgainstQt, GeometryAndScrollRange)
     }
 }
 
-TEST_F(AgainstQt, ScrollsToRowsAsQtDoes)
+TEST_P(AgainstQt, ScrollsToRowsAsQtDoes)
 {
     const std::array hints{QAbstractItemView::EnsureVisible, QAbstractItemView::PositionAtTop,
                            QAbstractItemView::PositionAtBottom, QAbstractItemView::PositionAtCenter};
@@ -314,20 +306,14 @@ const KeyCase kKeys[] = {
     {Qt::Key_Home, Qt::NoModifier},
 };
 
-TEST_F(AgainstQt, KeysMoveAndSelectAsQtDoes)
+TEST_P(AgainstQt, KeysMoveAndSelectAsQtDoes)
 {
     setRows(1);
     const int page = qts_->viewport()->height() / std::max(1, qts_->sizeHintForRow(0));
-    struct Case
-    {
-        int rows;
-        QSet<int> disabled;
-    };
-    for (const Case &c : {Case{1, {}}, Case{page + 1, {}}, Case{3 * page + 7, {}}, Case{5000, {}},
-                          Case{3 * page + 7, {0, 2, 3, page - 1, page, page + 1, 2 * page, 3 * page + 6}},
-                          Case{40, {0, 1, 2, 37, 38, 39}}}) {
-        setRows(c.rows, c.disabled);
-        for (int height : {280, 33}) {
+    for (int rows : {1, page + 1, 3 * page + 7, 5000, 40}) {
+        setRows(rows);
+        // Down to a list of two rows, one, and less than one (a window made that small).
+        for (int height : {280, 33, 22, 16, 7}) {
             setHeight(height);
             for (QListView *view : views()) {
                 view->selectionModel()->clear();
@@ -337,10 +323,10 @@ TEST_F(AgainstQt, KeysMoveAndSelectAsQtDoes)
             for (const KeyCase &k : kKeys) {
                 for (QListView *view : views())
                     QTest::keyClick(view, k.key, k.modifiers);
-                expectSameState(std::to_string(c.rows) + " rows, " + std::to_string(c.disabled.size()) + " disabled, "
-                                + std::to_string(height) + " px, after key " + std::to_string(step++));
+                expectSameState(std::to_string(rows) + " rows, " + std::to_string(height) + " px, after key "
+                                + std::to_string(step++));
             }
-            expectSamePaint(std::to_string(c.rows) + " rows after the keys");
+            expectSamePaint(std::to_string(rows) + " rows after the keys");
         }
     }
     // Typing a row's name finds it.
@@ -354,9 +340,9 @@ TEST_F(AgainstQt, KeysMoveAndSelectAsQtDoes)
     EXPECT_EQ(ours_->currentIndex().row(), 2345);
 }
 
-TEST_F(AgainstQt, ClicksAndDragsSelectAsQtDoes)
+TEST_P(AgainstQt, ClicksAndDragsSelectAsQtDoes)
 {
-    setRows(2000, {7, 8});
+    setRows(2000);
     const int rowHeight = qts_->sizeHintForRow(0);
     ASSERT_GT(rowHeight, 2);
     enum Kind { Click, Drag };
@@ -372,7 +358,7 @@ TEST_F(AgainstQt, ClicksAndDragsSelectAsQtDoes)
         {Click, Qt::ControlModifier, 60, 0, -1},
         {Click, Qt::ShiftModifier, 20, 0, 500},
         {Click, Qt::NoModifier, 100, 0, -1},
-        {Click, Qt::ControlModifier, 7 * rowHeight + 2, 0, 0}, // a disabled row
+        {Click, Qt::ControlModifier, 7 * rowHeight + 2, 0, 0},
         {Click, Qt::ShiftModifier, 8 * rowHeight + 2, 0, -1},
         {Click, Qt::NoModifier, 275, 0, 1990}, // below the last row
         // Away from the edges, where dragging scrolls on a timer.
@@ -401,10 +387,10 @@ TEST_F(AgainstQt, ClicksAndDragsSelectAsQtDoes)
     }
 }
 
-TEST_F(AgainstQt, PaintsRowsAsQtDoes)
+TEST_P(AgainstQt, PaintsRowsAsQtDoes)
 {
     const int rows = 300;
-    setRows(rows, {4, 5, 11});
+    setRows(rows);
     for (bool alternate : {false, true}) {
         for (QListView *view : views()) {
             view->setAlternatingRowColors(alternate);
@@ -471,7 +457,7 @@ TEST_F(AgainstQt, PaintsRowsAsQtDoes)
 }
 
 // Rows and the selection change while the lists are shown.
-TEST_F(AgainstQt, FollowsRowsChangingAsQtDoes)
+TEST_P(AgainstQt, FollowsRowsChangingAsQtDoes)
 {
     QStringListModel words;
     for (QListView *view : views())
@@ -511,7 +497,7 @@ TEST_F(AgainstQt, FollowsRowsChangingAsQtDoes)
 // tells anything and there is nothing to compare.
 std::vector<std::tuple<QObject *, int, int>> *heard = nullptr;
 
-TEST_F(AgainstQt, TellsScreenReadersWhatQtTells)
+TEST_P(AgainstQt, TellsScreenReadersWhatQtTells)
 {
     if (!qEnvironmentVariableIsSet("QUORVELLA_ACCESSIBILITY_BUS") && !QAccessible::isActive())
         GTEST_SKIP() << "no accessibility bus";
@@ -531,7 +517,7 @@ TEST_F(AgainstQt, TellsScreenReadersWhatQtTells)
         }
         return out;
     };
-    setRows(300, {5});
+    setRows(300);
     for (bool focused : {true, false}) {
         for (QListView *view : views()) {
             if (focused)
@@ -552,9 +538,15 @@ TEST_F(AgainstQt, TellsScreenReadersWhatQtTells)
     QAccessible::installUpdateHandler(nullptr);
 }
 
+INSTANTIATE_TEST_SUITE_P(Directions, AgainstQt, ::testing::Values(Qt::LeftToRight, Qt::RightToLeft),
+                         [](const ::testing::TestParamInfo<Qt::LayoutDirection> &info) {
+                             return info.param == Qt::LeftToRight ? "LeftToRight" : "RightToLeft";
+                         });
+
 // Five million rows are placed on the next turn of the event loop, not in
 // steps over hundreds of turns, and no position is kept for any row: Qt's own
-// record of where a row lies stays empty.
+// record of where a row lies stays empty. So from right to left too: the list
+// is set up for it by its own constructor.
 TEST(ListBoxView, FiveMillionRowsArePlacedInOneTurn)
 {
     // Qt's record of where a row lies, open to the test.
@@ -564,14 +556,13 @@ TEST(ListBoxView, FiveMillionRowsArePlacedInOneTurn)
     };
     Rows rows;
     View view;
-    view.setUniformItemSizes(true);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     view.setModel(&rows);
     view.resize(345, 280);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    for (int round = 0; round < 2; ++round) {
+    for (int round = 0; round < 3; ++round) {
+        // The last round right to left.
+        view.setLayoutDirection(round == 2 ? Qt::RightToLeft : Qt::LeftToRight);
         const int count = 5000000 - round;
         rows.set(count);
         const QModelIndex last = rows.index(count - 1);

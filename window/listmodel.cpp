@@ -1,7 +1,8 @@
 // The lines of the main window's list: the information text, or a search's results turned into text as shown.
 #include "listmodel.h"
 
-#include <QThreadPool>
+#include "workers.h"
+
 #include <algorithm>
 #include <climits>
 #include <memory>
@@ -136,5 +137,5 @@ void ListBoxModel::releaseResults()
     // milliseconds; another thread does it while the window goes on.
     auto old = std::make_shared<quorvella::SortedWords>(std::move(results_));
     results_ = {};
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.reset(); });
+    quorvella::startAside([old = std::move(old)]() mutable { old.reset(); });
 }

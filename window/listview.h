@@ -1,6 +1,8 @@
 // The list control of the main window: Qt's list view, its rows placed by arithmetic on one row height.
 #pragma once
 
+#include "rowcolumn.h"
+
 #include <QListView>
 #include <QPersistentModelIndex>
 #include <utility>
@@ -8,18 +10,20 @@
 // Qt's list keeps the position of every row, and works it out on the
 // window's thread whenever the rows change: with millions of rows that is
 // tens of megabytes written, and copied again as the layout ends, while the
-// window waits. Here, as long as the rows are set out as the main window
-// sets them (one column top to bottom, rows of one height, no wrapping,
-// spacing or grid, scrolled by whole rows, no horizontal scroll bar, left to
-// right, nothing dragged), row i lies at i times the row height and is as
-// wide as the list: every geometry is worked out from that, so laying out
-// costs the same for five rows as for five million, and keeps no memory per
-// row. Every answer is the one Qt's own list gives for the same rows:
+// window waits. This list is always set out one way (one column top to
+// bottom, rows of one height, no wrapping, spacing or grid, scrolled by whole
+// rows, no horizontal scroll bar, nothing dragged, every row enabled and
+// shown), left to right or right to left, and places its rows by arithmetic
+// (RowColumn). Every answer is the one Qt's own list gives for the same rows:
 // scroll range and steps, row rectangles, hits, key moves, selections,
-// painting, and the events screen readers follow. Under any other settings
-// Qt's own list does the work. Rows are never hidden here (setRowHidden is
-// not virtual, so the arithmetic cannot see hidden rows), and QListView's
-// rectForIndex, which is not virtual either, has no positions to report.
+// painting, and the events screen readers follow.
+//
+// It derives from QListView rather than QAbstractItemView so that screen
+// readers get Qt's accessible table for it (rows as list items, with their
+// focus and selection), which Qt gives list views alone. The constructor makes
+// the settings above; their setters are closed off here, as the arithmetic
+// holds for those settings only. QListView's rectForIndex, which is not
+// virtual, has no positions to report.
 class ListBoxView : public QListView
 {
     Q_OBJECT
@@ -32,11 +36,7 @@ public:
     QModelIndex indexAt(const QPoint &point) const override;
     void doItemsLayout() override;
     void reset() override;
-    void setRootIndex(const QModelIndex &index) override;
     void selectAll() override;
-
-    // Whether the rows are placed by arithmetic: the settings above hold.
-    bool placesRowsByHeight() const;
 
 protected:
     void scrollContentsBy(int dx, int dy) override;
@@ -55,18 +55,20 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
+    // The settings the rows' placement depends on, made once by the constructor.
+    using QListView::setDragDropMode, QListView::setDragEnabled, QListView::setFlow, QListView::setGridSize,
+        QListView::setHorizontalScrollBarPolicy, QListView::setItemAlignment, QListView::setMovement,
+        QListView::setRootIndex, QListView::setRowHidden, QListView::setSelectionMode,
+        QListView::setSelectionRectVisible, QListView::setSpacing, QListView::setUniformItemSizes,
+        QListView::setVerticalScrollMode, QListView::setViewMode, QListView::setWordWrap, QListView::setWrapping;
+
     // A pending layout is done first, as Qt's list does before it answers.
     void layOutIfPending() const;
-    // The row height of the last layout.
-    qint64 rowHeight() const;
-    // Row `row`'s rectangle in the contents, as Qt's list keeps it.
-    QRect itemRect(int row) const;
-    // The same, widened as Qt's list shows rows: as wide as the list at least.
-    QRect cellRect(int row) const;
+    // How wide the contents are shown: the list's width at least.
+    int shownWidth() const;
     QModelIndex rowIndex(int row) const;
-    bool isRowEnabled(int row) const;
-    // The first and last row found in `area` (contents coordinates, made
-    // normal), as Qt's list finds them; first > last when there is none.
+    // The first and last row found in `area` (contents coordinates), as Qt's
+    // list finds them; first > last when there is none.
     std::pair<int, int> rowsIn(const QRect &area) const;
     // The last row found at `point` in the contents, or an invalid index.
     QModelIndex lastRowAt(const QPoint &point) const;
@@ -75,12 +77,9 @@ private:
     // The child number screen readers are given for `index`.
     int accessibleChild(const QModelIndex &index) const;
 
-    // Rows placed by the last layout; none until the next one after the
+    // The rows placed by the last layout; none until the next one after the
     // rows change, as with Qt's list.
-    int placedRows_ = 0;
-    // The size the delegate gives the last row, which Qt's list gives every
-    // row when their sizes are uniform.
-    QSize rowSize_;
+    RowColumn rows_;
     // The row under the mouse, followed as Qt's view follows it (its own is
     // private), to paint it as hovered.
     QPersistentModelIndex hover_;
