@@ -43,8 +43,14 @@ WordBuffer findMatches(WordListFile &file, const WordTest &test, YieldThrottle &
         }
         return scanRegular(file, test, silent, options);
     });
-    while (work.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
-        throttle.yieldNow();
+    try {
+        while (work.wait_for(YieldThrottle::kInterval) != std::future_status::ready)
+            throttle.yieldNow();
+    } catch (...) {
+        // The work reads the caller's file with the caller's test: it ends before they can go.
+        work.wait();
+        throw;
+    }
     return work.get();
 }
 
