@@ -135,6 +135,17 @@ struct PhraseFinder::Search
         return static_cast<unsigned>(((f.word == 0 ? k.lo : k.hi) >> f.shift) & ((uint64_t(1) << (f.width - 1)) - 1));
     }
     int rarest(const Rest &r) const;
+    // The fields whose characters a key holding one of them cannot take
+    // from `r`: those it has none of, when it has no blanks.
+    uint64_t gone(const Rest &r) const
+    {
+        if (r.blanks > 0)
+            return 0;
+        uint64_t held = 0;
+        for (size_t f = 0; f < fields_.size(); ++f)
+            held |= uint64_t(countOf(r.key, f) > 0) << f;
+        return ~held;
+    }
     struct Branches;
     Branches branches(const Rest &r, size_t words) const;
     bool splits(const Rest &r, size_t words, uint32_t minRank);
@@ -158,8 +169,12 @@ struct PhraseFinder::Search
     std::vector<std::vector<uint32_t>> keyWords_;
     // Per key: the last rank of its words.
     std::vector<uint32_t> lastRank_;
-    // Per field: the keys that hold its character, in order.
+    // Per field: the keys that hold its character, in order, and which
+    // characters each of them holds (a bit per field), side by side so that
+    // the keys holding a character gone from the rest are passed over fast.
     std::vector<std::vector<uint32_t>> keysWith_;
+    std::vector<std::vector<uint64_t>> fieldsWith_;
+    std::vector<uint64_t> fieldsOf_;
     std::unordered_map<Key, uint32_t, KeyHash> keyIndex_;
     // One bit per value of the keys' hashes, cut to the table's size: most
     // look-ups of what remains find nothing, and this says so at once.
@@ -300,11 +315,18 @@ PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const Tex
         keyBits_[h / 64] |= uint64_t(1) << (h % 64);
     }
     keysWith_.resize(fields_.size());
+    fieldsWith_.resize(fields_.size());
     for (size_t k = 0; k < keys_.size(); ++k) {
         lastRank_.push_back(keyWords_[k].back());
+        uint64_t held = 0;
+        for (size_t f = 0; f < fields_.size(); ++f)
+            held |= uint64_t(countOf(keys_[k], f) > 0) << f;
+        fieldsOf_.push_back(held);
         for (size_t f = 0; f < fields_.size(); ++f) {
-            if (countOf(keys_[k], f) > 0)
+            if (held >> f & 1) {
                 keysWith_[f].push_back(static_cast<uint32_t>(k));
+                fieldsWith_[f].push_back(held);
+            }
         }
     }
     byLength_.assign(start_.length + 2, static_cast<uint32_t>(keys_.size()));
@@ -468,10 +490,20 @@ int PhraseFinder::Search::rarest(const Rest &r) const
 struct PhraseFinder::Search::Branches
 {
     const uint32_t *list = nullptr; // none: the keys from..to themselves
+    const uint64_t *fields = nullptr;
     size_t from = 0, to = 0;
     int character = -1;
     size_t size() const { return to - from; }
     uint32_t operator[](size_t i) const { return list ? list[from + i] : static_cast<uint32_t>(from + i); }
+    // The index of the first key from i on that holds none of `gone`, or size().
+    size_t next(size_t i, uint64_t gone) const
+    {
+        const uint64_t *f = fields + from;
+        const size_t n = size();
+        while (i < n && (f[i] & gone) != 0)
+            ++i;
+        return i;
+    }
 };
 
 PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, size_t words) const
@@ -479,6 +511,7 @@ PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, siz
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
     const size_t longest = r.length - (words - 1) * minLength;
     Branches longWords;
+    longWords.fields = fieldsOf_.data();
     longWords.from = firstAtMost(longest);
     longWords.to = std::max(longWords.from, firstAtMost((r.length + words - 1) / words - 1));
     const int c = rarest(r);
@@ -487,6 +520,7 @@ PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, siz
     const std::vector<uint32_t> &with = keysWith_[static_cast<size_t>(c)];
     Branches rare;
     rare.list = with.data();
+    rare.fields = fieldsWith_[static_cast<size_t>(c)].data();
     rare.character = c;
     rare.from = static_cast<size_t>(std::partition_point(with.begin(), with.end(), [&](uint32_t k) {
                                         return keyLength_[k] > longest;
@@ -533,7 +567,8 @@ bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
     uint32_t firstRank = 0;
     Rest rest;
     const Branches keys = branches(r, words);
-    for (size_t i = 0; i < keys.size(); ++i) {
+    const uint64_t without = gone(r);
+    for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
         const uint32_t k = keys[i];
         if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
             continue;
@@ -589,7 +624,8 @@ void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
         }
     };
     const Branches keys = branches(r, 2);
-    for (size_t i = 0; i < keys.size(); ++i) {
+    const uint64_t without = gone(r);
+    for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
         const uint32_t k = keys[i];
         if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
             continue;
