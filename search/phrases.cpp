@@ -149,7 +149,7 @@ struct PhraseFinder::Search
     struct Branches;
     Branches branches(const Rest &r, size_t words) const;
     bool splits(const Rest &r, size_t words, uint32_t minRank);
-    bool carryOn();
+    bool carryOn(size_t work = 1);
     void oneWord();
     void pairs(const Rest &r, uint32_t minRank);
     void level(size_t words, const Rest &r, uint32_t minRank, const std::vector<uint32_t> &cands);
@@ -208,7 +208,8 @@ struct PhraseFinder::Search
 
     const Take *take_ = nullptr;
     const std::function<bool()> *carryOn_ = nullptr;
-    uint32_t steps_ = 0;
+    // Keys looked at so far, and at how many the search next asks whether to go on.
+    uint64_t steps_ = 0, nextAsk_ = 0;
     bool stopped_ = false;
     std::vector<uint32_t> prefix_;
     std::vector<std::string_view> out_;
@@ -532,10 +533,14 @@ PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, siz
 }
 
 // Asks now and then whether to go on, however long no phrase is found.
-bool PhraseFinder::Search::carryOn()
+bool PhraseFinder::Search::carryOn(size_t work)
 {
-    if (++steps_ % 4096 == 0 && *carryOn_ && !(*carryOn_)())
-        stopped_ = true;
+    steps_ += work;
+    if (steps_ >= nextAsk_) {
+        nextAsk_ = steps_ + (uint64_t(1) << 16);
+        if (*carryOn_ && !(*carryOn_)())
+            stopped_ = true;
+    }
     return !stopped_;
 }
 
@@ -567,6 +572,7 @@ bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
     uint32_t firstRank = 0;
     Rest rest;
     const Branches keys = branches(r, words);
+    carryOn(keys.size());
     const uint64_t without = gone(r);
     for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
         const uint32_t k = keys[i];
@@ -624,6 +630,8 @@ void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
         }
     };
     const Branches keys = branches(r, 2);
+    if (!carryOn(keys.size()))
+        return;
     const uint64_t without = gone(r);
     for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
         const uint32_t k = keys[i];
@@ -697,6 +705,7 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
                     covered.hi |= h.hi;
                 }
             }
+            carryOn(cands.size() - i);
             // Each character left must be in some word that may still come.
             const Key need = held(rest.key);
             if ((need.lo & ~covered.lo) || (need.hi & ~covered.hi))
