@@ -501,6 +501,15 @@ struct PhraseFinder::Search::Branches
     {
         const uint64_t *f = fields + from;
         const size_t n = size();
+        // Most keys are passed over, in no order a branch predictor learns:
+        // eight at a time, without a branch per key.
+        for (; i + 8 <= n; i += 8) {
+            unsigned kept = 0;
+            for (unsigned b = 0; b < 8; ++b)
+                kept |= unsigned((f[i + b] & gone) == 0) << b;
+            if (kept != 0)
+                return i + static_cast<size_t>(std::countr_zero(kept));
+        }
         while (i < n && (f[i] & gone) != 0)
             ++i;
         return i;
