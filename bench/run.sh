@@ -114,6 +114,7 @@ RUNS=3 searchrow "--groups 100mb (LC_ALL=C sort -u)" "env LC_ALL=C sort -u $big"
 phrase="'astronomer lines' --min-length 3"
 searchrow "--phrases $phrase insane, all" "$app --version" "sh -c \"$app --phrases $phrase $insane >/dev/null\""
 searchrow "--phrases $phrase insane, | head -1" "$app --version" "sh -c \"$app --phrases $phrase $insane | head -1\""
+searchrow "--phrases 'quick brown fox jumps' 4 words of 3+ insane" "$app --version" "sh -c \"$app --phrases 'quick brown fox jumps' --max-words 4 --min-length 3 $insane >/dev/null\""
 # A phrase of 40 letters with up to 6 words has more phrases than anyone reads:
 # how soon the first five come and the reader's leaving ends it, and what a run
 # interrupted after 20 s printed and held at most.
