@@ -264,8 +264,8 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
         {"abcde abcde", 5, 1, {"ed"}},
         {"quad bead deed", 5, 2, {"dee", "qu"}},
         // A rare letter in long rests.
-        {"abcdeabcdez", 5, 2, {}},
-        {"aabbccddeez", 5, 2, {}},
+        {"abcdeabcdez", 4, 2, {}},
+        {"aabbccddeez", 4, 2, {}},
     };
     const TextCollator collator;
     TempFiles files;
