@@ -250,7 +250,7 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
                                 "dec\nbabe\ndada\naba\n";
     const std::vector<PhraseCase> cases = {
         // Words used two and three times.
-        {"abcde abcde", 5, 1, {}},
+        {"abcde abcde", 4, 1, {}},
         {"ab ab ab", 3, 2, {}},
         {"aabbccddee", 4, 2, {}},
         // Rare letters: the search branches on them first.
