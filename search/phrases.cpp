@@ -569,9 +569,11 @@ bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
     }
     if (known_.empty())
         known_.resize(kKnownSlots);
+    // Blanks and words share one number; a rest too large for it is not remembered.
+    const bool remembered = words < 256 && r.blanks < (size_t(1) << 23);
     const uint32_t tag = static_cast<uint32_t>(r.blanks << 8 | words);
     Known &slot = known_[KeyHash()(Key{r.key.lo ^ tag, r.key.hi}) & (kKnownSlots - 1)];
-    if (slot.blanksAndWords == tag && slot.key == r.key) {
+    if (remembered && slot.blanksAndWords == tag && slot.key == r.key) {
         if (minRank < slot.splitFrom)
             return true;
         if (minRank >= slot.noneFrom)
@@ -604,8 +606,8 @@ bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
         if (found || stopped_)
             break;
     }
-    if (stopped_)
-        return false;
+    if (stopped_ || !remembered)
+        return found && !stopped_;
     // The slot may have been taken meanwhile, by a search further down.
     Known &again = known_[KeyHash()(Key{r.key.lo ^ tag, r.key.hi}) & (kKnownSlots - 1)];
     if (again.blanksAndWords != tag || !(again.key == r.key))
