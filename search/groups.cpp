@@ -6,6 +6,7 @@
 #include "wordtest.h"
 
 #include <algorithm>
+#include <future>
 #include <unordered_map>
 
 namespace quorvella {
@@ -98,31 +99,38 @@ template <typename Word> Sets numberSets(size_t n, Word word)
     Sets sets;
     sets.setOf.resize(n);
     sets.sizes.reserve(n);
-    const CharacterSum hashOf;
-    // The hashes of a batch of words are made and their slots fetched before
-    // any is looked at, so that the fetches from memory overlap.
-    constexpr size_t kBatch = 16;
-    uint64_t hashes[kBatch];
-    Text scratch;
-    for (size_t from = 0; from < n; from += kBatch) {
-        const size_t count = std::min(kBatch, n - from);
-        for (size_t b = 0; b < count; ++b) {
-            hashes[b] = hashOf(word(from + b), scratch);
-            __builtin_prefetch(&table[hashes[b] & mask]);
+    // The hashes first, on two threads for a long list (the scan's second
+    // thread is idle by now); then the slots, each fetched a few words ahead
+    // so that the fetches from memory overlap.
+    LargeVector<uint64_t> hashes(n);
+    auto hashRange = [&](size_t from, size_t to) {
+        const CharacterSum hashOf;
+        Text scratch;
+        for (size_t i = from; i < to; ++i)
+            hashes[i] = hashOf(word(i), scratch);
+    };
+    const size_t half = n >= (size_t(1) << 15) ? n / 2 : n;
+    std::future<void> other;
+    if (half < n)
+        other = std::async(std::launch::async, hashRange, half, n);
+    hashRange(0, half);
+    if (other.valid())
+        other.get();
+    constexpr size_t kAhead = 16;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(&table[hashes[i + kAhead] & mask]);
+        const uint64_t tag = hashes[i] & ~uint64_t(UINT32_MAX);
+        size_t at = hashes[i] & mask;
+        while (table[at] != 0 && (table[at] & ~uint64_t(UINT32_MAX)) != tag)
+            at = (at + 1) & mask;
+        if (table[at] == 0) {
+            table[at] = tag | (sets.sizes.size() + 1);
+            sets.sizes.push_back(0);
         }
-        for (size_t b = 0; b < count; ++b) {
-            const uint64_t tag = hashes[b] & ~uint64_t(UINT32_MAX);
-            size_t at = hashes[b] & mask;
-            while (table[at] != 0 && (table[at] & ~uint64_t(UINT32_MAX)) != tag)
-                at = (at + 1) & mask;
-            if (table[at] == 0) {
-                table[at] = tag | (sets.sizes.size() + 1);
-                sets.sizes.push_back(0);
-            }
-            const auto set = static_cast<uint32_t>((table[at] & UINT32_MAX) - 1);
-            sets.setOf[from + b] = set;
-            ++sets.sizes[set];
-        }
+        const auto set = static_cast<uint32_t>((table[at] & UINT32_MAX) - 1);
+        sets.setOf[i] = set;
+        ++sets.sizes[set];
     }
     return sets;
 }

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -280,6 +281,61 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
 
 INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// A list long enough that the sets' hashes are made on two threads: every
+// string of 3 to 5 letters from a to h, in an order that is not the sets'.
+TEST(Groups, LongListsAgreeWithSortedKeys)
+{
+    std::string content;
+    std::mt19937 rng(5);
+    std::vector<std::string> words;
+    for (int length = 3; length <= 5; ++length) {
+        std::string w(static_cast<size_t>(length), 'a');
+        for (;;) {
+            words.push_back(w);
+            size_t i = 0;
+            while (i < w.size() && w[i] == 'h')
+                w[i++] = 'a';
+            if (i == w.size())
+                break;
+            ++w[i];
+        }
+    }
+    std::shuffle(words.begin(), words.end(), rng);
+    for (const std::string &w : words)
+        content += w + "\n";
+    ASSERT_GT(words.size(), 32768u);
+    // The sets by their keys, in the results' order of their words.
+    std::map<std::string, QStringList> byKey;
+    QStringList firsts;
+    for (const QString &w : reference::allWords(content)) {
+        std::string key = w.toStdString();
+        std::sort(key.begin(), key.end());
+        QStringList &set = byKey[key];
+        if (set.isEmpty())
+            firsts << w;
+        set << w;
+    }
+    QStringList expected;
+    for (const QString &first : firsts) {
+        std::string key = first.toStdString();
+        std::sort(key.begin(), key.end());
+        if (byKey[key].size() > 1)
+            expected << byKey[key].join(u' ');
+    }
+    TempFiles files;
+    WordListFile file(files.write("list.txt", content));
+    const AnagramGroups sets(file, TextCollator());
+    QStringList got;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        QStringList set;
+        for (std::string_view w : sets.group(i))
+            set << wordText(w);
+        got << set.join(u' ');
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(lines(got), lines(expected));
+}
 
 // The phrases come in batches: a reader that stops after the first gets no more.
 TEST(Phrases, StopWhenTheReaderHasEnough)
