@@ -126,7 +126,7 @@ void phrases(const CommandLine &line, WordListFile &file, const TextCollator &co
     const uint64_t limit = line.limit ? line.limit : UINT64_MAX;
     finder.run([&](const std::vector<std::string_view> &words) {
         return out.words(words) && out.lines() < limit && out.flushIfDue();
-    });
+    }, [&] { return out.flushIfDue(); });
 }
 
 } // namespace

@@ -114,6 +114,18 @@ RUNS=3 searchrow "--groups 100mb (LC_ALL=C sort -u)" "env LC_ALL=C sort -u $big"
 phrase="'astronomer lines' --min-length 3"
 searchrow "--phrases $phrase insane, all" "$app --version" "sh -c \"$app --phrases $phrase $insane >/dev/null\""
 searchrow "--phrases $phrase insane, | head -1" "$app --version" "sh -c \"$app --phrases $phrase $insane | head -1\""
+searchrow "--phrases 'quick brown fox jumps' 4 words of 3+ insane" "$app --version" "sh -c \"$app --phrases 'quick brown fox jumps' --max-words 4 --min-length 3 $insane >/dev/null\""
+# A phrase of 40 letters with up to 6 words has more phrases than anyone reads:
+# how soon the first five come and the reader's leaving ends it, and what a run
+# interrupted after 20 s printed and held at most.
+forty="'the rain in spain stays mainly in the plain today' --max-words 6"
+searchrow "--phrases 40 letters, 6 words insane, | head -5" "$app --version" "sh -c \"$app --phrases $forty $insane | head -5\""
+for p in "$forty" "'the quick brown fox jumps over the lazy dog' --max-words 6"; do
+  eval "set -- $p"
+  lines=$(/usr/bin/time -o "$data/time.txt" -f "%M" timeout -s INT 20 "$app" --phrases "$@" "$insane" | wc -l || true)
+  mem=$(tail -1 "$data/time.txt")
+  echo "--phrases $p insane, Ctrl+C after 20 s: $lines phrases, peak $(python3 -c "print('%.1f'%($mem/1024))") MB"
+done
 
 echo
 echo "the longest patterns: 60,000 words of 255 CJK characters (46 MB), a pattern of 3 characters"

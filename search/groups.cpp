@@ -6,6 +6,8 @@
 #include "wordtest.h"
 
 #include <algorithm>
+#include <future>
+#include <unordered_map>
 
 namespace quorvella {
 
@@ -20,14 +22,14 @@ namespace {
 
 // The key as bytes: the characters sorted by code point, in UTF-8. For a word
 // of ASCII, its bytes sorted.
-void appendKey(std::string_view word, std::string &out, Text &scratch)
+void keyOf(std::string_view word, std::string &out, Text &scratch)
 {
-    const size_t from = out.size();
     if (std::all_of(word.begin(), word.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        out += word;
-        std::sort(out.begin() + static_cast<ptrdiff_t>(from), out.end());
+        out.assign(word);
+        std::sort(out.begin(), out.end());
         return;
     }
+    out.clear();
     scratch.clear();
     decodeAppend(word, Encoding::Utf8, scratch);
     std::sort(scratch.begin(), scratch.end());
@@ -35,53 +37,100 @@ void appendKey(std::string_view word, std::string &out, Text &scratch)
         appendUtf8(c, out);
 }
 
-// The words' sets, numbered as their keys first come: each word's set and each set's size.
+uint64_t mixed(uint64_t x)
+{
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    return x ^ (x >> 31);
+}
+
+// A hash of the word's characters that does not depend on their order: the
+// sum of a hash of each. Anagrams share it without sorting anything; words
+// that share it are compared by their keys.
+class CharacterSum
+{
+public:
+    CharacterSum()
+    {
+        for (char32_t c = 0; c < 128; ++c)
+            ascii_[c] = mixed(c + 1);
+    }
+    uint64_t operator()(std::string_view word, Text &scratch) const
+    {
+        uint64_t sum = 0;
+        unsigned char high = 0;
+        for (char ch : word) {
+            const auto c = static_cast<unsigned char>(ch);
+            high |= c;
+            sum += ascii_[c & 0x7F];
+        }
+        if (high >= 0x80) {
+            scratch.clear();
+            decodeAppend(word, Encoding::Utf8, scratch);
+            sum = 0;
+            for (char32_t c : scratch)
+                sum += mixed(uint64_t(c) + 1);
+        }
+        return mixed(sum);
+    }
+
+private:
+    uint64_t ascii_[128];
+};
+
+// The words' sets, numbered as their hashes first come: each word's set and
+// each set's size. Words whose hashes agree are put in one set without a look
+// at their characters, so a set may hold words that are not anagrams: rarely,
+// and only when their hashes agree in 32 bits and more.
 struct Sets
 {
-    std::vector<uint32_t> setOf;
-    std::vector<uint32_t> sizes;
+    LargeVector<uint32_t> setOf;
+    LargeVector<uint32_t> sizes;
 };
 
 template <typename Word> Sets numberSets(size_t n, Word word)
 {
-    // The keys sit end to end in one string and are found again through a
-    // table of their places.
-    std::string keys;
-    std::vector<uint64_t> ends;
-    ends.reserve(n + 1);
-    keys.reserve(n * 12);
-    ends.push_back(0);
-    Text scratch;
-    for (size_t i = 0; i < n; ++i) {
-        appendKey(word(i), keys, scratch);
-        ends.push_back(keys.size());
-    }
-    auto key = [&](size_t i) { return std::string_view(keys).substr(ends[i], ends[i + 1] - ends[i]); };
     size_t tableSize = 16;
     while (tableSize < n + n / 2)
         tableSize *= 2;
-    // Per slot: more bits of the key's hash above 1 + the first word with the
-    // key, or 0; the hash bits spare most looks at other keys.
-    std::vector<uint64_t> table(tableSize, 0);
+    const size_t mask = tableSize - 1;
+    // Per slot: the upper half of a hash, and 1 + its set's number; or 0.
+    LargeVector<uint64_t> table(tableSize, 0);
     Sets sets;
     sets.setOf.resize(n);
+    sets.sizes.reserve(n);
+    // The hashes first, on two threads for a long list (the scan's second
+    // thread is idle by now); then the slots, each fetched a few words ahead
+    // so that the fetches from memory overlap.
+    LargeVector<uint64_t> hashes(n);
+    auto hashRange = [&](size_t from, size_t to) {
+        const CharacterSum hashOf;
+        Text scratch;
+        for (size_t i = from; i < to; ++i)
+            hashes[i] = hashOf(word(i), scratch);
+    };
+    const size_t half = n >= (size_t(1) << 15) ? n / 2 : n;
+    std::future<void> other;
+    if (half < n)
+        other = std::async(std::launch::async, hashRange, half, n);
+    hashRange(0, half);
+    if (other.valid())
+        other.get();
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < n; ++i) {
-        const std::string_view k = key(i);
-        const uint64_t hash = std::hash<std::string_view>()(k);
-        const uint64_t tag = hash & ~uint64_t(UINT32_MAX);
-        size_t at = hash & (tableSize - 1);
-        for (; table[at] != 0; at = (at + 1) & (tableSize - 1)) {
-            if ((table[at] & ~uint64_t(UINT32_MAX)) == tag && key((table[at] & UINT32_MAX) - 1) == k)
-                break;
-        }
+        if (i + kAhead < n)
+            __builtin_prefetch(&table[hashes[i + kAhead] & mask]);
+        const uint64_t tag = hashes[i] & ~uint64_t(UINT32_MAX);
+        size_t at = hashes[i] & mask;
+        while (table[at] != 0 && (table[at] & ~uint64_t(UINT32_MAX)) != tag)
+            at = (at + 1) & mask;
         if (table[at] == 0) {
-            table[at] = tag | (i + 1);
-            sets.setOf[i] = static_cast<uint32_t>(sets.sizes.size());
+            table[at] = tag | (sets.sizes.size() + 1);
             sets.sizes.push_back(0);
-        } else {
-            sets.setOf[i] = sets.setOf[(table[at] & UINT32_MAX) - 1];
         }
-        ++sets.sizes[sets.setOf[i]];
+        const auto set = static_cast<uint32_t>((table[at] & UINT32_MAX) - 1);
+        sets.setOf[i] = set;
+        ++sets.sizes[set];
     }
     return sets;
 }
@@ -91,29 +140,58 @@ template <typename Word> Sets numberSets(size_t n, Word word)
 AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options)
 {
     YieldThrottle throttle({});
-    // Only the words of sets of two or more are sorted: in most lists a few of them.
+    // Only the words of sets of two or more are sorted: in most lists a few of
+    // them. Each keeps its set's number through the sort.
     WordBuffer members;
+    std::vector<uint32_t> memberSet;
     {
         const WordBuffer all = findMatches(file, WordTest::every(), throttle, options);
         const LargeVector<uint32_t> kept = firstOfEachFold(all);
         const Sets first = numberSets(kept.size(), [&](size_t i) { return all[kept[i]]; });
+        // The sets of two or more, numbered again from 0, each with its
+        // first word's key; a word whose key differs from its set's (the
+        // hashes agreed by chance) goes to the set of its own key.
+        std::vector<uint32_t> renumbered(first.sizes.size(), UINT32_MAX);
+        std::vector<std::string> setKeys;
+        std::unordered_map<std::string, uint32_t> apart;
+        std::string key;
+        Text scratch;
         for (size_t i = 0; i < kept.size(); ++i) {
-            if (first.sizes[first.setOf[i]] > 1)
-                members.push_back(all[kept[i]]);
+            const uint32_t s = first.setOf[i];
+            if (first.sizes[s] < 2)
+                continue;
+            const std::string_view word = all[kept[i]];
+            keyOf(word, key, scratch);
+            if (renumbered[s] == UINT32_MAX) {
+                renumbered[s] = static_cast<uint32_t>(setKeys.size());
+                setKeys.push_back(key);
+            }
+            uint32_t set = renumbered[s];
+            if (setKeys[set] != key) {
+                const auto [it, added] = apart.try_emplace(key, static_cast<uint32_t>(setKeys.size()));
+                if (added)
+                    setKeys.push_back(key);
+                set = it->second;
+            }
+            members.push_back(word);
+            memberSet.push_back(set);
         }
     }
+    const size_t sets = memberSet.empty() ? 0 : *std::max_element(memberSet.begin(), memberSet.end()) + 1;
     words_ = collator.sortedUnique(std::move(members));
-    // Numbered again in the collator's order, the sets come in the order of
-    // their first words; a word that was only repeated now stands alone.
+    // The sort leaves out exact repeats, so the sets are counted again: a word
+    // that was only repeated now stands alone. Numbered in the collator's
+    // order, the sets come in the order of their first words.
     const size_t n = words_.size();
-    const Sets numbered = numberSets(n, [&](size_t i) { return words_[i]; });
-    const std::vector<uint32_t> &setOf = numbered.setOf;
-    const std::vector<uint32_t> &sizes = numbered.sizes;
+    std::vector<uint32_t> sizes(sets, 0);
+    for (size_t i = 0; i < n; ++i)
+        ++sizes[memberSet[words_.place(i)]];
     // Only sets of two or more are kept: their places, then their members in order.
-    std::vector<uint32_t> place(sizes.size(), UINT32_MAX);
+    std::vector<uint32_t> place(sets, UINT32_MAX);
     uint32_t total = 0;
-    for (size_t s = 0; s < sizes.size(); ++s) {
-        if (sizes[s] < 2)
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t s = memberSet[words_.place(i)];
+        if (sizes[s] < 2 || place[s] != UINT32_MAX)
             continue;
         starts_.push_back(total);
         place[s] = total;
@@ -121,8 +199,9 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     }
     members_.resize(total);
     for (size_t i = 0; i < n; ++i) {
-        if (place[setOf[i]] != UINT32_MAX)
-            members_[place[setOf[i]]++] = static_cast<uint32_t>(i);
+        const uint32_t s = memberSet[words_.place(i)];
+        if (place[s] != UINT32_MAX)
+            members_[place[s]++] = static_cast<uint32_t>(i);
     }
 }
 

@@ -72,6 +72,8 @@ public:
     size_t size() const { return order_.size(); }
     bool empty() const { return order_.empty(); }
     std::string_view operator[](size_t i) const { return words_[order_[i]]; }
+    // Where the ith word stood among the words it was sorted from.
+    size_t place(size_t i) const { return order_[i]; }
 
 private:
     WordBuffer words_;

@@ -114,7 +114,7 @@ std::optional<size_t> withWordNotFitting(const PhraseQuery &query)
 struct PhraseFinder::Search
 {
     Search(WordListFile &file, const PhraseQuery &q, const TextCollator &collator, const ScanOptions &options);
-    void run(const Take &take);
+    void run(const Take &take, const std::function<bool()> &carryOn);
 
     bool fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const;
     Key held(const Key &k) const
@@ -129,6 +129,27 @@ struct PhraseFinder::Search
     // The first key index whose length is at most `len`.
     size_t firstAtMost(size_t len) const { return len >= byLength_.size() ? 0 : byLength_[len]; }
     void keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const;
+    unsigned countOf(const Key &k, size_t field) const
+    {
+        const Field &f = fields_[field];
+        return static_cast<unsigned>(((f.word == 0 ? k.lo : k.hi) >> f.shift) & ((uint64_t(1) << (f.width - 1)) - 1));
+    }
+    int rarest(const Rest &r) const;
+    // The fields whose characters a key holding one of them cannot take
+    // from `r`: those it has none of, when it has no blanks.
+    uint64_t gone(const Rest &r) const
+    {
+        if (r.blanks > 0)
+            return 0;
+        uint64_t held = 0;
+        for (size_t f = 0; f < fields_.size(); ++f)
+            held |= uint64_t(countOf(r.key, f) > 0) << f;
+        return ~held;
+    }
+    struct Branches;
+    Branches branches(const Rest &r, size_t words) const;
+    bool splits(const Rest &r, size_t words, uint32_t minRank);
+    bool carryOn(size_t work = 1);
     void oneWord();
     void pairs(const Rest &r, uint32_t minRank);
     void level(size_t words, const Rest &r, uint32_t minRank, const std::vector<uint32_t> &cands);
@@ -146,7 +167,19 @@ struct PhraseFinder::Search
     std::vector<Key> keys_;
     std::vector<uint32_t> keyLength_;
     std::vector<std::vector<uint32_t>> keyWords_;
+    // Per key: the last rank of its words.
+    std::vector<uint32_t> lastRank_;
+    // Per field: the keys that hold its character, in order, and which
+    // characters each of them holds (a bit per field), side by side so that
+    // the keys holding a character gone from the rest are passed over fast.
+    std::vector<std::vector<uint32_t>> keysWith_;
+    std::vector<std::vector<uint64_t>> fieldsWith_;
+    std::vector<uint64_t> fieldsOf_;
     std::unordered_map<Key, uint32_t, KeyHash> keyIndex_;
+    // One bit per value of the keys' hashes, cut to the table's size: most
+    // look-ups of what remains find nothing, and this says so at once.
+    std::vector<uint64_t> keyBits_;
+    size_t keyBitMask_ = 0;
     std::vector<uint32_t> byLength_;
     // reachable_[d][n]: whether d words of the lengths the keys have can make n characters.
     std::vector<std::vector<bool>> reachable_;
@@ -159,7 +192,24 @@ struct PhraseFinder::Search
     // The --with words in the collator's order, each with the number of list words before it.
     std::vector<std::pair<std::string, uint32_t>> with_;
 
+    // What splits() has learnt of remainders, in a table of fixed size: for
+    // a remainder and a number of words, the largest first rank known to
+    // leave a way to split it, and the smallest known to leave none. A slot
+    // taken by another remainder is overwritten.
+    struct Known
+    {
+        Key key;
+        uint32_t blanksAndWords = 0; // 0: an empty slot
+        uint32_t splitFrom = 0;      // 1 + the rank, or 0
+        uint32_t noneFrom = UINT32_MAX;
+    };
+    static constexpr size_t kKnownSlots = size_t(1) << 17;
+    std::vector<Known> known_;
+
     const Take *take_ = nullptr;
+    const std::function<bool()> *carryOn_ = nullptr;
+    // Keys looked at so far, and at how many the search next asks whether to go on.
+    uint64_t steps_ = 0, nextAsk_ = 0;
     bool stopped_ = false;
     std::vector<uint32_t> prefix_;
     std::vector<std::string_view> out_;
@@ -255,6 +305,30 @@ PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const Tex
         const uint32_t ki = keyIndex_.at(k);
         keyOfWord_[rank] = ki;
         keyWords_[ki].push_back(rank);
+    }
+    size_t bits = 1024;
+    while (bits < 16 * keys_.size())
+        bits *= 2;
+    keyBits_.assign(bits / 64, 0);
+    keyBitMask_ = bits - 1;
+    for (const Key &k : keys_) {
+        const size_t h = KeyHash()(k) >> 7 & keyBitMask_;
+        keyBits_[h / 64] |= uint64_t(1) << (h % 64);
+    }
+    keysWith_.resize(fields_.size());
+    fieldsWith_.resize(fields_.size());
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        lastRank_.push_back(keyWords_[k].back());
+        uint64_t held = 0;
+        for (size_t f = 0; f < fields_.size(); ++f)
+            held |= uint64_t(countOf(keys_[k], f) > 0) << f;
+        fieldsOf_.push_back(held);
+        for (size_t f = 0; f < fields_.size(); ++f) {
+            if (held >> f & 1) {
+                keysWith_[f].push_back(static_cast<uint32_t>(k));
+                fieldsWith_[f].push_back(held);
+            }
+        }
     }
     byLength_.assign(start_.length + 2, static_cast<uint32_t>(keys_.size()));
     for (size_t len = 0; len < byLength_.size(); ++len) {
@@ -354,6 +428,9 @@ void PhraseFinder::Search::keysOfRest(const Rest &r, size_t fromKey, std::vector
 {
     out.clear();
     if (r.blanks == 0) {
+        const size_t h = KeyHash()(r.key) >> 7 & keyBitMask_;
+        if (!(keyBits_[h / 64] >> (h % 64) & 1))
+            return;
         const auto it = keyIndex_.find(r.key);
         if (it != keyIndex_.end() && it->second >= fromKey && keyLength_[it->second] == r.length)
             out.push_back(it->second);
@@ -395,33 +472,197 @@ void PhraseFinder::Search::oneWord()
     }
 }
 
+// The character of what is left that the fewest keys hold; -1 when only
+// blanks are left. One of the words that take up the rest holds it.
+int PhraseFinder::Search::rarest(const Rest &r) const
+{
+    int best = -1;
+    for (size_t f = 0; f < fields_.size(); ++f) {
+        if (countOf(r.key, f) > 0 && (best < 0 || keysWith_[f].size() < keysWith_[static_cast<size_t>(best)].size()))
+            best = static_cast<int>(f);
+    }
+    return best;
+}
+
+// The keys one of which is among the words that split a rest in `words`:
+// those that hold its rarest character, or those of the longest words (one
+// word is at least the rest's length over `words`), whichever are fewer.
+// Keys of words too long to leave room for the others are never among them.
+struct PhraseFinder::Search::Branches
+{
+    const uint32_t *list = nullptr; // none: the keys from..to themselves
+    const uint64_t *fields = nullptr;
+    size_t from = 0, to = 0;
+    int character = -1;
+    size_t size() const { return to - from; }
+    uint32_t operator[](size_t i) const { return list ? list[from + i] : static_cast<uint32_t>(from + i); }
+    // The index of the first key from i on that holds none of `gone`, or size().
+    size_t next(size_t i, uint64_t gone) const
+    {
+        const uint64_t *f = fields + from;
+        const size_t n = size();
+        // Most keys are passed over, in no order a branch predictor learns:
+        // eight at a time, without a branch per key.
+        for (; i + 8 <= n; i += 8) {
+            unsigned kept = 0;
+            for (unsigned b = 0; b < 8; ++b)
+                kept |= unsigned((f[i + b] & gone) == 0) << b;
+            if (kept != 0)
+                return i + static_cast<size_t>(std::countr_zero(kept));
+        }
+        while (i < n && (f[i] & gone) != 0)
+            ++i;
+        return i;
+    }
+};
+
+PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, size_t words) const
+{
+    const size_t minLength = std::max<size_t>(query_.minLength, 1);
+    const size_t longest = r.length - (words - 1) * minLength;
+    Branches longWords;
+    longWords.fields = fieldsOf_.data();
+    longWords.from = firstAtMost(longest);
+    longWords.to = std::max(longWords.from, firstAtMost((r.length + words - 1) / words - 1));
+    const int c = rarest(r);
+    if (c < 0)
+        return longWords;
+    const std::vector<uint32_t> &with = keysWith_[static_cast<size_t>(c)];
+    Branches rare;
+    rare.list = with.data();
+    rare.fields = fieldsWith_[static_cast<size_t>(c)].data();
+    rare.character = c;
+    rare.from = static_cast<size_t>(std::partition_point(with.begin(), with.end(), [&](uint32_t k) {
+                                        return keyLength_[k] > longest;
+                                    }) - with.begin());
+    rare.to = with.size();
+    // Few long words fit a rest of many characters, while many short words
+    // holding its rarest character may: a fitting key costs a look-up.
+    return 8 * rare.size() < longWords.size() ? rare : longWords;
+}
+
+// Asks now and then whether to go on, however long no phrase is found.
+bool PhraseFinder::Search::carryOn(size_t work)
+{
+    steps_ += work;
+    if (steps_ >= nextAsk_) {
+        nextAsk_ = steps_ + (uint64_t(1) << 16);
+        if (*carryOn_ && !(*carryOn_)())
+            stopped_ = true;
+    }
+    return !stopped_;
+}
+
+// Whether what is left in `r` can be split into exactly `words` words, each
+// at or after `minRank`. The search branches on the rarest character left,
+// as some word must hold it (or on the longest words, when they are fewer);
+// what it learns is kept in known_.
+bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
+{
+    const size_t minLength = std::max<size_t>(query_.minLength, 1);
+    if (r.length < words * minLength || !reachable(words, r.length) || !carryOn())
+        return false;
+    std::vector<uint32_t> lastKeys;
+    if (words == 1) {
+        keysOfRest(r, 0, lastKeys);
+        return std::any_of(lastKeys.begin(), lastKeys.end(), [&](uint32_t k) { return lastRank_[k] >= minRank; });
+    }
+    if (known_.empty())
+        known_.resize(kKnownSlots);
+    // Blanks and words share one number; a rest too large for it is not remembered.
+    const bool remembered = words < 256 && r.blanks < (size_t(1) << 23);
+    const uint32_t tag = static_cast<uint32_t>(r.blanks << 8 | words);
+    Known &slot = known_[KeyHash()(Key{r.key.lo ^ tag, r.key.hi}) & (kKnownSlots - 1)];
+    if (remembered && slot.blanksAndWords == tag && slot.key == r.key) {
+        if (minRank < slot.splitFrom)
+            return true;
+        if (minRank >= slot.noneFrom)
+            return false;
+    }
+    bool found = false;
+    uint32_t firstRank = 0;
+    Rest rest;
+    const Branches keys = branches(r, words);
+    carryOn(keys.size());
+    const uint64_t without = gone(r);
+    for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
+        const uint32_t k = keys[i];
+        if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
+            continue;
+        if (words == 2) {
+            keysOfRest(rest, 0, lastKeys);
+            for (uint32_t k2 : lastKeys) {
+                if (lastRank_[k2] >= minRank) {
+                    found = true;
+                    firstRank = std::min(lastRank_[k], lastRank_[k2]);
+                    break;
+                }
+            }
+        } else if (splits(rest, words - 1, minRank)) {
+            found = true;
+            // The rest splits from minRank on; that is all that is sure of it.
+            firstRank = minRank;
+        }
+        if (found || stopped_)
+            break;
+    }
+    if (stopped_ || !remembered)
+        return found && !stopped_;
+    // The slot may have been taken meanwhile, by a search further down.
+    Known &again = known_[KeyHash()(Key{r.key.lo ^ tag, r.key.hi}) & (kKnownSlots - 1)];
+    if (again.blanksAndWords != tag || !(again.key == r.key))
+        again = Known{r.key, tag, 0, UINT32_MAX};
+    if (found)
+        again.splitFrom = std::max(again.splitFrom, firstRank + 1);
+    else
+        again.noneFrom = std::min(again.noneFrom, minRank);
+    return found;
+}
+
 // The last two words of the phrases that hold prefix_ and then what is left
 // in `r`, each word at or after `minRank`: found over keys, then spelled out,
 // sorted and handed on.
 void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
-    if (r.length < 2 * minLength || !reachable(2, r.length))
+    if (r.length < 2 * minLength || !reachable(2, r.length) || !carryOn())
         return;
     std::vector<std::pair<uint32_t, uint32_t>> batch;
     std::vector<uint32_t> lastKeys;
     Rest rest;
-    // The first of the two is the longer (keys come longest first).
-    const size_t from = firstAtMost(r.length - minLength), to = firstAtMost((r.length + 1) / 2 - 1);
-    for (size_t k = from; k < to; ++k) {
+    auto spell = [&](uint32_t k, uint32_t k2) {
         const std::vector<uint32_t> &firstWords = keyWords_[k];
-        if (firstWords.back() < minRank || !fits(r, keys_[k], keyLength_[k], rest))
+        const std::vector<uint32_t> &lastWords = keyWords_[k2];
+        const auto a0 = std::lower_bound(firstWords.begin(), firstWords.end(), minRank);
+        const auto b0 = std::lower_bound(lastWords.begin(), lastWords.end(), minRank);
+        for (auto a = a0; a != firstWords.end(); ++a) {
+            for (auto b = k2 == k ? a : b0; b != lastWords.end(); ++b)
+                batch.emplace_back(std::min(*a, *b), std::max(*a, *b));
+        }
+    };
+    const Branches keys = branches(r, 2);
+    if (!carryOn(keys.size()))
+        return;
+    const uint64_t without = gone(r);
+    for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
+        const uint32_t k = keys[i];
+        if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
             continue;
-        keysOfRest(rest, k, lastKeys);
-        for (uint32_t k2 : lastKeys) {
-            const std::vector<uint32_t> &lastWords = keyWords_[k2];
-            if (lastWords.back() < minRank)
-                continue;
-            const auto a0 = std::lower_bound(firstWords.begin(), firstWords.end(), minRank);
-            const auto b0 = std::lower_bound(lastWords.begin(), lastWords.end(), minRank);
-            for (auto a = a0; a != firstWords.end(); ++a) {
-                for (auto b = k2 == k ? a : b0; b != lastWords.end(); ++b)
-                    batch.emplace_back(std::min(*a, *b), std::max(*a, *b));
+        if (keys.character >= 0) {
+            // The first holds the rarest character left; a pair of two such
+            // keys is taken from the earlier one.
+            keysOfRest(rest, 0, lastKeys);
+            for (uint32_t k2 : lastKeys) {
+                if (lastRank_[k2] >= minRank
+                    && (k2 >= k || countOf(keys_[k2], static_cast<size_t>(keys.character)) == 0))
+                    spell(k, k2);
+            }
+        } else {
+            // The first is the longer (keys come longest first).
+            keysOfRest(rest, k, lastKeys);
+            for (uint32_t k2 : lastKeys) {
+                if (lastRank_[k2] >= minRank)
+                    spell(k, k2);
             }
         }
     }
@@ -452,7 +693,7 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
     const size_t longest = r.length - (words - 1) * minLength;
     std::vector<uint32_t> next;
     Rest rest;
-    for (size_t i = 0; i < cands.size() && !stopped_; ++i) {
+    for (size_t i = 0; i < cands.size() && carryOn(); ++i) {
         const uint32_t rank = cands[i];
         const uint32_t k = keyOfWord_[rank];
         if (keyLength_[k] > longest || !reachable(words - 1, r.length - keyLength_[k])
@@ -460,6 +701,9 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
             continue;
         next.clear();
         if (words > 3) {
+            // Only a rest that can still make up the phrase is searched word by word.
+            if (!splits(rest, words - 1, rank))
+                continue;
             const size_t nextLongest = rest.length - std::min(rest.length, (words - 2) * minLength);
             Rest unused;
             Key covered;
@@ -472,6 +716,7 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
                     covered.hi |= h.hi;
                 }
             }
+            carryOn(cands.size() - i);
             // Each character left must be in some word that may still come.
             const Key need = held(rest.key);
             if ((need.lo & ~covered.lo) || (need.hi & ~covered.hi))
@@ -483,9 +728,10 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
     }
 }
 
-void PhraseFinder::Search::run(const Take &take)
+void PhraseFinder::Search::run(const Take &take, const std::function<bool()> &carryOn)
 {
     take_ = &take;
+    carryOn_ = &carryOn;
     stopped_ = false;
     const size_t withCount = with_.size();
     if (start_.length == 0) {
@@ -513,6 +759,6 @@ PhraseFinder::PhraseFinder(WordListFile &file, const PhraseQuery &query, const T
 
 PhraseFinder::~PhraseFinder() = default;
 
-void PhraseFinder::run(const Take &take) { search_->run(take); }
+void PhraseFinder::run(const Take &take, const std::function<bool()> &carryOn) { search_->run(take, carryOn); }
 
 } // namespace quorvella

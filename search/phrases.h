@@ -52,8 +52,9 @@ public:
     // phrases of fewer words first, those of one word count in the collator's
     // order word by word. The phrases are found in that order, batch by batch
     // (all of those that share their words but the last two are one batch),
-    // so only one batch is held at a time.
-    void run(const Take &take);
+    // so only one batch is held at a time. `carryOn`, when given, is asked now
+    // and then, also while no phrase is found; the search ends when it says no.
+    void run(const Take &take, const std::function<bool()> &carryOn = {});
 
 private:
     struct Search;

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -238,8 +239,103 @@ TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
     }
 }
 
+// Phrases of up to five words, where most branches of the search are cut
+// before they are spelled out: a list of few letters, so that the words share
+// their characters and a rest can fail to split in many ways; two rare
+// letters (q, z), each in few words; anagrams; words that fit only twice
+// over; a word that repeats another but for case.
+TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
+{
+    const std::string content = "ab\nBA\nabc\ncab\nbad\ndab\nace\ncad\nbead\nabed\nbee\ncede\ndeed\naced\nbe\n"
+                                "ed\nde\nad\naa\nee\nabcde\nzed\nadz\nqua\nquad\nAb\ne\nbed\nebb\nadd\ndad\ncee\n"
+                                "dec\nbabe\ndada\naba\n";
+    const std::vector<PhraseCase> cases = {
+        // Words used two and three times.
+        {"abcde abcde", 4, 1, {}},
+        {"ab ab ab", 3, 2, {}},
+        {"aabbccddee", 4, 2, {}},
+        // Rare letters: the search branches on them first.
+        {"zed adz bead cab", 5, 2, {}},
+        {"quad zed bead", 4, 2, {}},
+        // Blanks: a rest of blanks alone, and blanks beside rare letters.
+        {"abcde?abcd", 4, 2, {}},
+        {"z??????", 4, 2, {}},
+        {"??????", 3, 2, {}},
+        // --with takes words out first; the rest splits into the others.
+        {"abcde abcde", 5, 1, {"ed"}},
+        {"quad bead deed", 5, 2, {"dee", "qu"}},
+        // A rare letter in long rests.
+        {"abcdeabcdez", 4, 2, {}},
+        {"aabbccddeez", 4, 2, {}},
+    };
+    const TextCollator collator;
+    TempFiles files;
+    WordListFile file(files.write("list.txt", content));
+    for (const PhraseCase &c : cases) {
+        const QStringList expected = reference::phrases(content, c.phrase, c.maxWords, c.minLength, c.with);
+        ASSERT_EQ(lines(phrasesOf(file, c, collator, {})), lines(expected))
+            << "--phrases " << c.phrase.toStdString() << " --max-words " << c.maxWords << " --min-length "
+            << c.minLength << " with " << c.with.join(u',').toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// A list long enough that the sets' hashes are made on two threads: every
+// string of 3 to 5 letters from a to h, in an order that is not the sets'.
+TEST(Groups, LongListsAgreeWithSortedKeys)
+{
+    std::string content;
+    std::mt19937 rng(5);
+    std::vector<std::string> words;
+    for (int length = 3; length <= 5; ++length) {
+        std::string w(static_cast<size_t>(length), 'a');
+        for (;;) {
+            words.push_back(w);
+            size_t i = 0;
+            while (i < w.size() && w[i] == 'h')
+                w[i++] = 'a';
+            if (i == w.size())
+                break;
+            ++w[i];
+        }
+    }
+    std::shuffle(words.begin(), words.end(), rng);
+    for (const std::string &w : words)
+        content += w + "\n";
+    ASSERT_GT(words.size(), 32768u);
+    // The sets by their keys, in the results' order of their words.
+    std::map<std::string, QStringList> byKey;
+    QStringList firsts;
+    for (const QString &w : reference::allWords(content)) {
+        std::string key = w.toStdString();
+        std::sort(key.begin(), key.end());
+        QStringList &set = byKey[key];
+        if (set.isEmpty())
+            firsts << w;
+        set << w;
+    }
+    QStringList expected;
+    for (const QString &first : firsts) {
+        std::string key = first.toStdString();
+        std::sort(key.begin(), key.end());
+        if (byKey[key].size() > 1)
+            expected << byKey[key].join(u' ');
+    }
+    TempFiles files;
+    WordListFile file(files.write("list.txt", content));
+    const AnagramGroups sets(file, TextCollator());
+    QStringList got;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        QStringList set;
+        for (std::string_view w : sets.group(i))
+            set << wordText(w);
+        got << set.join(u' ');
+    }
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(lines(got), lines(expected));
+}
 
 // The phrases come in batches: a reader that stops after the first gets no more.
 TEST(Phrases, StopWhenTheReaderHasEnough)
@@ -258,6 +354,27 @@ TEST(Phrases, StopWhenTheReaderHasEnough)
         return ++seen < 3;
     });
     EXPECT_EQ(seen, 3u);
+}
+
+// The search asks whether to go on also between phrases, and ends when told no.
+TEST(Phrases, StopWhenAskedBetweenPhrases)
+{
+    TempFiles files;
+    std::string content;
+    for (char a = 'a'; a <= 'z'; ++a)
+        for (char b = 'a'; b <= 'z'; ++b)
+            content += std::string{a, b} + "\n";
+    WordListFile file(files.write("list.txt", content));
+    const TextCollator collator;
+    const PhraseQuery query{U"abcdefghijkl", 6, 2, {}};
+    size_t all = 0;
+    PhraseFinder(file, query, collator).run([&](const std::vector<std::string_view> &) { return ++all > 0; });
+    size_t seen = 0, asked = 0;
+    PhraseFinder(file, query, collator)
+        .run([&](const std::vector<std::string_view> &) { return ++seen > 0; }, [&] { return ++asked < 2; });
+    EXPECT_EQ(asked, 2u);
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(seen, all);
 }
 
 TEST(Phrases, WithWordsThatDoNotFit)
