@@ -12,14 +12,14 @@ namespace quorvella {
 using phrase::counts;
 using phrase::Field;
 using phrase::Key;
-using phrase::Letters;
 using phrase::KeyHash;
+using phrase::Letters;
 using phrase::lettersOf;
 using phrase::Rest;
 using phrase::takeOut;
 
-PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const TextCollator &collator,
-                             const ScanOptions &options)
+PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextCollator &collator,
+                           const ScanOptions &options)
     : query_(q)
 {
     const Letters l = lettersOf(q.phrase);
@@ -178,7 +178,7 @@ PhraseFinder::Search::Search(WordListFile &file, const PhraseQuery &q, const Tex
     });
 }
 
-Key PhraseFinder::Search::keyOf(const Text &word, bool &inAlphabet) const
+Key PhraseSearch::keyOf(const Text &word, bool &inAlphabet) const
 {
     Key k;
     for (char32_t c : word) {
@@ -192,7 +192,7 @@ Key PhraseFinder::Search::keyOf(const Text &word, bool &inAlphabet) const
     return k;
 }
 
-bool PhraseFinder::Search::fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const
+bool PhraseSearch::fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const
 {
     if (wordLength > r.length)
         return false;
@@ -226,7 +226,7 @@ bool PhraseFinder::Search::fits(const Rest &r, const Key &w, size_t wordLength, 
 }
 
 // The keys from `fromKey` on that use up exactly what is left.
-void PhraseFinder::Search::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const
+void PhraseSearch::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const
 {
     out.clear();
     if (r.blanks == 0) {

@@ -20,7 +20,7 @@ std::optional<size_t> withWordNotFitting(const PhraseQuery &query)
     return std::nullopt;
 }
 
-bool PhraseFinder::Search::hand(const uint32_t *ranks, size_t n)
+bool PhraseSearch::hand(const uint32_t *ranks, size_t n)
 {
     out_.clear();
     size_t w = 0;
@@ -36,7 +36,7 @@ bool PhraseFinder::Search::hand(const uint32_t *ranks, size_t n)
     return !stopped_;
 }
 
-void PhraseFinder::Search::oneWord()
+void PhraseSearch::oneWord()
 {
     std::vector<uint32_t> keys, ranks;
     keysOfRest(start_, 0, keys);
@@ -54,7 +54,7 @@ using phrase::Rest;
 // The last two words of the phrases that hold prefix_ and then what is left
 // in `r`, each word at or after `minRank`: found over keys, then spelled out,
 // sorted and handed on.
-void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
+void PhraseSearch::pairs(const Rest &r, uint32_t minRank)
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
     if (r.length < 2 * minLength || !reachable(2, r.length) || !carryOn())
@@ -113,7 +113,7 @@ void PhraseFinder::Search::pairs(const Rest &r, uint32_t minRank)
 // Phrases of `words` more words for what is left in `r`: the first of them
 // taken from `cands` (ranks in order, each fitting in `r`) one by one, in
 // rank order, and the rest below it; the last two by pairs().
-void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, const std::vector<uint32_t> &cands)
+void PhraseSearch::level(size_t words, const Rest &r, uint32_t minRank, const std::vector<uint32_t> &cands)
 {
     if (words == 2) {
         pairs(r, minRank);
@@ -160,7 +160,7 @@ void PhraseFinder::Search::level(size_t words, const Rest &r, uint32_t minRank, 
     }
 }
 
-void PhraseFinder::Search::run(const Take &take, const std::function<bool()> &carryOn)
+void PhraseSearch::run(const PhraseTake &take, const std::function<bool()> &carryOn)
 {
     take_ = &take;
     carryOn_ = &carryOn;
@@ -185,7 +185,7 @@ void PhraseFinder::Search::run(const Take &take, const std::function<bool()> &ca
 
 PhraseFinder::PhraseFinder(WordListFile &file, const PhraseQuery &query, const TextCollator &collator,
                            const ScanOptions &options)
-    : search_(std::make_unique<Search>(file, query, collator, options))
+    : search_(std::make_unique<PhraseSearch>(file, query, collator, options))
 {
 }
 

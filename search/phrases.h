@@ -2,6 +2,7 @@
 #pragma once
 
 #include "collation.h"
+#include "phrasequery.h"
 #include "scanoptions.h"
 #include "text.h"
 #include "wordlist.h"
@@ -15,16 +16,7 @@
 
 namespace quorvella {
 
-// What --phrases asks for. Texts are lowercased and hold no space; a "?" in
-// the phrase is a blank, standing for any one character of code 32 or above.
-struct PhraseQuery
-{
-    Text phrase;
-    size_t maxWords = 3;
-    size_t minLength = 2;
-    // Words every phrase holds, whether or not the list has them.
-    std::vector<Text> with;
-};
+class PhraseSearch;
 
 // Which of the query's --with words, taken out of the phrase one after the
 // other, is the first that does not fit in what is left; none when all fit.
@@ -46,8 +38,7 @@ public:
     PhraseFinder(const PhraseFinder &) = delete;
     PhraseFinder &operator=(const PhraseFinder &) = delete;
 
-    // Each phrase's words, in the collator's order; returns false to stop.
-    using Take = std::function<bool(const std::vector<std::string_view> &words)>;
+    using Take = PhraseTake;
     // Hands every phrase to `take` once, whatever the order of its words:
     // phrases of fewer words first, those of one word count in the collator's
     // order word by word. The phrases are found in that order, batch by batch
@@ -57,8 +48,7 @@ public:
     void run(const Take &take, const std::function<bool()> &carryOn = {});
 
 private:
-    struct Search;
-    std::unique_ptr<Search> search_;
+    std::unique_ptr<PhraseSearch> search_;
 };
 
 } // namespace quorvella

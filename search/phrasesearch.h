@@ -1,9 +1,12 @@
 // The phrase search's state: the candidate words' keys and their indexes, what the search has learnt, where it stands.
 #pragma once
 
+#include "collation.h"
 #include "matches.h"
 #include "phrasekeys.h"
-#include "phrases.h"
+#include "phrasequery.h"
+#include "scanoptions.h"
+#include "wordlist.h"
 
 #include <bit>
 #include <cstdint>
@@ -19,15 +22,16 @@ namespace quorvella {
 // one. The set-up and the look-ups of what fits are in phraseindex.cpp;
 // whether a rest can still be split, in phrasesplits.cpp; the phrases
 // themselves, in their order, in phrases.cpp.
-struct PhraseFinder::Search
+class PhraseSearch
 {
+public:
     using Key = phrase::Key;
     using KeyHash = phrase::KeyHash;
     using Rest = phrase::Rest;
     using Field = phrase::Field;
 
-    Search(WordListFile &file, const PhraseQuery &q, const TextCollator &collator, const ScanOptions &options);
-    void run(const Take &take, const std::function<bool()> &carryOn);
+    PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextCollator &collator, const ScanOptions &options);
+    void run(const PhraseTake &take, const std::function<bool()> &carryOn);
 
     bool fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const;
     Key held(const Key &k) const
@@ -119,7 +123,7 @@ struct PhraseFinder::Search
     static constexpr size_t kKnownSlots = size_t(1) << 17;
     std::vector<Known> known_;
 
-    const Take *take_ = nullptr;
+    const PhraseTake *take_ = nullptr;
     const std::function<bool()> *carryOn_ = nullptr;
     // Keys looked at so far, and at how many the search next asks whether to go on.
     uint64_t steps_ = 0, nextAsk_ = 0;
@@ -132,7 +136,7 @@ struct PhraseFinder::Search
 // those that hold its rarest character, or those of the longest words (one
 // word is at least the rest's length over `words`), whichever are fewer.
 // Keys of words too long to leave room for the others are never among them.
-struct PhraseFinder::Search::Branches
+struct PhraseSearch::Branches
 {
     const uint32_t *list = nullptr; // none: the keys from..to themselves
     const uint64_t *fields = nullptr;

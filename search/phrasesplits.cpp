@@ -10,7 +10,7 @@ using phrase::Rest;
 
 // The character of what is left that the fewest keys hold; -1 when only
 // blanks are left. One of the words that take up the rest holds it.
-int PhraseFinder::Search::rarest(const Rest &r) const
+int PhraseSearch::rarest(const Rest &r) const
 {
     int best = -1;
     for (size_t f = 0; f < fields_.size(); ++f) {
@@ -20,7 +20,7 @@ int PhraseFinder::Search::rarest(const Rest &r) const
     return best;
 }
 
-PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, size_t words) const
+PhraseSearch::Branches PhraseSearch::branches(const Rest &r, size_t words) const
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
     const size_t longest = r.length - (words - 1) * minLength;
@@ -46,7 +46,7 @@ PhraseFinder::Search::Branches PhraseFinder::Search::branches(const Rest &r, siz
 }
 
 // Asks now and then whether to go on, however long no phrase is found.
-bool PhraseFinder::Search::carryOn(size_t work)
+bool PhraseSearch::carryOn(size_t work)
 {
     steps_ += work;
     if (steps_ >= nextAsk_) {
@@ -61,7 +61,7 @@ bool PhraseFinder::Search::carryOn(size_t work)
 // at or after `minRank`. The search branches on the rarest character left,
 // as some word must hold it (or on the longest words, when they are fewer);
 // what it learns is kept in known_.
-bool PhraseFinder::Search::splits(const Rest &r, size_t words, uint32_t minRank)
+bool PhraseSearch::splits(const Rest &r, size_t words, uint32_t minRank)
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
     if (r.length < words * minLength || !reachable(words, r.length) || !carryOn())
