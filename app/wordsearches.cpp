@@ -14,7 +14,6 @@
 #include <new>
 #include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace quorvella {
 
@@ -66,16 +65,9 @@ public:
     bool flush()
     {
         last_ = std::chrono::steady_clock::now();
-        std::string_view bytes = block_;
-        while (!bytes.empty() && error_ == 0) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno != EINTR)
-                    error_ = errno;
-                continue;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
+        // Nothing more is written after a failure; its error is the one reported.
+        if (error_ == 0 && !writeAll(fd_, block_))
+            error_ = errno;
         block_.clear();
         return !failed();
     }
@@ -103,15 +95,13 @@ Text lowered(const QString &s) { return lowercase(toText(s)); }
 void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
     const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2}, collator);
-    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
-    }
+    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) { }
 }
 
 void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
     const AnagramGroups sets(file, collator);
-    for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) {
-    }
+    for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) { }
 }
 
 void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
@@ -139,8 +129,9 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
         for (const QString &w : line.with)
             query.with.push_back(lowered(w));
         if (const auto misfit = withWordNotFitting(query)) {
-            report(err, QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
-                            .arg(line.with[static_cast<qsizetype>(*misfit)]));
+            report(err,
+                   QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
+                       .arg(line.with[static_cast<qsizetype>(*misfit)]));
             return kNoneFound;
         }
     }
