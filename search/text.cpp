@@ -60,77 +60,26 @@ char32_t cp1252ToUnicode(unsigned char b)
 
 size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 {
-    const unsigned char b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b < 0xC2)
-        return 0;
-    if (b < 0xE0) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b < 0xF0) {
-        len = 3;
-        cp = b & 0x0F;
-        if (b == 0xE0)
-            lo = 0xA0;
-        if (b == 0xED)
-            hi = 0x9F;
-    } else if (b < 0xF5) {
-        len = 4;
-        cp = b & 0x07;
-        if (b == 0xF0)
-            lo = 0x90;
-        if (b == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < len)
-        return 0;
-    if (p[1] < lo || p[1] > hi)
-        return 0;
-    cp = (cp << 6) | (p[1] & 0x3F);
-    for (size_t i = 2; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
+    Utf8Decoder decoder;
+    for (size_t i = 0; i < n; ++i) {
+        switch (decoder.step(p[i])) {
+        case Utf8Decoder::Step::Malformed:
             return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
+        case Utf8Decoder::Step::Character:
+            cp = decoder.character();
+            return i + 1;
+        case Utf8Decoder::Step::More:
+            break;
+        }
     }
-    return len;
+    return 0;
 }
 
 bool Utf8Checker::feed(const unsigned char *q, size_t n)
 {
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char b = q[i];
-        if (need_) {
-            if (b < lo_ || b > hi_)
-                return false;
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            --need_;
-            continue;
-        }
-        if (b < 0x80)
-            continue;
-        if (b < 0xC2)
+        if (decoder_.step(q[i]) == Utf8Decoder::Step::Malformed)
             return false;
-        if (b < 0xE0) {
-            need_ = 1;
-        } else if (b < 0xF0) {
-            need_ = 2;
-            lo_ = b == 0xE0 ? 0xA0 : 0x80;
-            hi_ = b == 0xED ? 0x9F : 0xBF;
-        } else if (b < 0xF5) {
-            need_ = 3;
-            lo_ = b == 0xF0 ? 0x90 : 0x80;
-            hi_ = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
     }
     return true;
 }

@@ -24,17 +24,65 @@ QString toQString(std::u32string_view t);
 // Windows-1252; the bytes that code page leaves undefined map to U+0080..U+009F.
 char32_t cp1252ToUnicode(unsigned char b);
 
+// UTF-8 read a byte at a time: the one place that decides which byte
+// sequences are well formed, how long each is and which character it stands
+// for. The state is kept between bytes, so a sequence may span pieces of input.
+class Utf8Decoder
+{
+public:
+    enum class Step { Malformed, More, Character };
+
+    // After Malformed the decoder is ready for a new sequence.
+    Step step(unsigned char b)
+    {
+        if (need_ == 0)
+            return lead(b);
+        if (b < lo_ || b > hi_) {
+            need_ = 0;
+            return Step::Malformed;
+        }
+        cp_ = (cp_ << 6) | (b & 0x3F);
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        return --need_ ? Step::More : Step::Character;
+    }
+    // The character the last Character step completed.
+    char32_t character() const { return cp_; }
+    bool midSequence() const { return need_ != 0; }
+
+private:
+    Step lead(unsigned char b)
+    {
+        cp_ = b;
+        if (b < 0x80)
+            return Step::Character;
+        if (b < 0xC2 || b > 0xF4)
+            return Step::Malformed;
+        need_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+        cp_ = b & (0x3F >> need_);
+        // The first continuation byte's range shuts out the overlong forms
+        // (after E0 and F0), the surrogates (after ED) and what lies beyond
+        // U+10FFFF (after F4).
+        lo_ = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
+        hi_ = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        return Step::More;
+    }
+
+    char32_t cp_ = 0;
+    unsigned need_ = 0;
+    unsigned char lo_ = 0x80, hi_ = 0xBF;
+};
+
 // Incremental UTF-8 check: bytes may come in pieces, a sequence may span them.
 class Utf8Checker
 {
 public:
     // False once the bytes seen so far cannot be UTF-8.
     bool feed(const unsigned char *q, size_t n);
-    bool midSequence() const { return need_ != 0; }
+    bool midSequence() const { return decoder_.midSequence(); }
 
 private:
-    unsigned need_ = 0;
-    unsigned char lo_ = 0x80, hi_ = 0xBF;
+    Utf8Decoder decoder_;
 };
 
 bool isValidUtf8(std::string_view bytes);
