@@ -31,25 +31,33 @@ private:
     Utf8Checker checker_;
 };
 
-// Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a
-// vector at a time. `check` is defined in each build's own file.
-template <size_t Width> class WideUtf8Check
+// What the check a vector at a time keeps from block to block.
+template <size_t Width> struct WideUtf8State
 {
-public:
-    bool check(const unsigned char *q, size_t realLen, uint64_t high);
-    bool open() const
-    {
-        return std::any_of(std::begin(incomplete_), std::end(incomplete_), [](unsigned char c) { return c != 0; });
-    }
-
-private:
     // Where the bytes checked so far end: after a whole character, after the
     // first byte of a two-byte character, or elsewhere.
     enum class Tail : uint8_t { Whole, TwoByteLead, Other };
 
-    alignas(Width) unsigned char prev_[Width] = {}; // the last bytes checked
-    alignas(Width) unsigned char incomplete_[Width] = {}; // where they leave a sequence open
-    Tail tail_ = Tail::Whole;
+    alignas(Width) unsigned char prev[Width] = {}; // the last bytes checked
+    alignas(Width) unsigned char incomplete[Width] = {}; // where they leave a sequence open
+    Tail tail = Tail::Whole;
+};
+
+// Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a
+// vector at a time, by the steps of widebuild.h (checkUtf8), which only the
+// builds' files include, inside their target regions.
+template <size_t Width> class WideUtf8Check
+{
+public:
+    bool check(const unsigned char *q, size_t realLen, uint64_t high) { return checkUtf8(state_, q, realLen, high); }
+    bool open() const
+    {
+        return std::any_of(std::begin(state_.incomplete), std::end(state_.incomplete),
+                           [](unsigned char c) { return c != 0; });
+    }
+
+private:
+    WideUtf8State<Width> state_;
 };
 
 using Avx2Utf8Check = WideUtf8Check<32>;
