@@ -46,7 +46,8 @@ template <> struct WideVectors<32>
         return topBits(_mm256_cmpgt_epi8(v, splat(lo)) & _mm256_cmpgt_epi8(splat(hi), v));
     }
 
-    static void loadBlock(const unsigned char *q, size_t realLen, Vec (&v)[kPerBlock])
+    // The second vector the block's last.
+    static void loadBlock(const unsigned char *q, size_t realLen, Vec &first, Vec &last)
     {
         alignas(32) unsigned char cut[64];
         if (realLen < 64) {
@@ -54,10 +55,9 @@ template <> struct WideVectors<32>
             std::memcpy(cut, q, realLen);
             q = cut;
         }
-        v[0] = load(q);
-        v[1] = load(q + 32);
+        first = load(q);
+        last = load(q + 32);
     }
-    static void inRegister(Vec &v) { asm("" : "+x"(v)); }
 };
 
 struct Avx2Build : WideBuild<ScanBuild::Avx2, 32>

@@ -50,11 +50,11 @@ template <> struct WideVectors<64>
         return _mm512_cmpgt_epi8_mask(v, splat(lo)) & _mm512_cmplt_epi8_mask(v, splat(hi));
     }
 
-    static void loadBlock(const unsigned char *q, size_t realLen, Vec (&v)[kPerBlock])
+    // The one vector both the block's first and its last.
+    static void loadBlock(const unsigned char *q, size_t realLen, Vec &first, Vec &last)
     {
-        v[0] = _mm512_maskz_loadu_epi8(realLen >= 64 ? ~uint64_t(0) : (uint64_t(1) << realLen) - 1, q);
+        first = last = _mm512_maskz_loadu_epi8(realLen >= 64 ? ~uint64_t(0) : (uint64_t(1) << realLen) - 1, q);
     }
-    static void inRegister(Vec &v) { asm("" : "+v"(v)); }
 };
 
 struct Avx512Build : WideBuild<ScanBuild::Avx512, 64>

@@ -30,8 +30,8 @@ namespace quorvella {
 // of the vector before it first); topBits, testAny (bytes where a & b is not
 // zero), any (whether any byte is not zero), below and between (bytes as
 // signed values against bounds, excluded); loadBlock (a block's vectors, the
-// bytes from `realLen` on read as zero); inRegister (keeps a value in a
-// register from here on). &, | and ^ are the compiler's own on vectors.
+// bytes from `realLen` on read as zero). &, | and ^ are the compiler's own on
+// vectors.
 template <size_t Width> struct WideVectors;
 
 namespace wide {
@@ -95,7 +95,8 @@ inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t re
     using V = WideVectors<Width>;
     using Tail = typename WideUtf8State<Width>::Tail;
     using Vec = typename V::Vec;
-    constexpr size_t kPer = V::kPerBlock;
+    // A block is one vector or two.
+    constexpr bool kTwo = V::kPerBlock == 2;
     const Vec pending = V::loadAligned(s.incomplete);
     if (!high) {
         // ASCII only: fine unless a sequence before it was left open.
@@ -110,30 +111,29 @@ inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t re
         // well formed when each lead C2 to DF is followed by one continuation
         // byte and each continuation byte follows such a lead. As signed
         // bytes, continuations are -128 to -65 and two-byte leads -62 to -33.
-        Vec v[kPer];
-        uint64_t cont = 0, lead = 0;
-        for (size_t k = 0; k < kPer; ++k) {
-            v[k] = V::load(q + Width * k);
-            cont |= uint64_t(V::below(v[k], -64)) << (Width * k);
-            lead |= uint64_t(V::between(v[k], -63, -32)) << (Width * k);
+        const Vec first = V::load(q), last = kTwo ? V::load(q + Width) : first;
+        uint64_t cont = V::below(first, -64), lead = V::between(first, -63, -32);
+        if constexpr (kTwo) {
+            cont |= uint64_t(V::below(last, -64)) << Width;
+            lead |= uint64_t(V::between(last, -63, -32)) << Width;
         }
         const uint64_t carry = s.tail == Tail::TwoByteLead;
         if (high == (cont | lead) && cont == ((lead << 1) | carry)) {
             // The wide check's state, for blocks that need it.
-            V::storeAligned(s.prev, v[kPer - 1]);
-            V::storeAligned(s.incomplete, wide::utf8Incomplete<V>(v[kPer - 1]));
+            V::storeAligned(s.prev, last);
+            V::storeAligned(s.incomplete, wide::utf8Incomplete<V>(last));
             s.tail = lead >> 63 ? Tail::TwoByteLead : Tail::Whole;
             return true;
         }
     }
     // The content may end inside the block: what follows is not part of it.
-    Vec v[kPer];
-    V::loadBlock(q, realLen, v);
-    Vec err = wide::utf8Errors<V>(v[0], V::loadAligned(s.prev));
-    for (size_t k = 1; k < kPer; ++k)
-        err = err | wide::utf8Errors<V>(v[k], v[k - 1]);
-    V::storeAligned(s.prev, v[kPer - 1]);
-    const Vec open = wide::utf8Incomplete<V>(v[kPer - 1]);
+    Vec first, last;
+    V::loadBlock(q, realLen, first, last);
+    Vec err = wide::utf8Errors<V>(first, V::loadAligned(s.prev));
+    if constexpr (kTwo)
+        err = err | wide::utf8Errors<V>(last, first);
+    V::storeAligned(s.prev, last);
+    const Vec open = wide::utf8Incomplete<V>(last);
     V::storeAligned(s.incomplete, open);
     s.tail = V::any(open) ? Tail::Other : Tail::Whole;
     return !V::any(err);
@@ -155,7 +155,12 @@ public:
           ctl_(V::splat(nibble::kControl)), eol_(V::splat(nibble::kEol)), nul_(V::splat(nibble::kNul)),
           heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
     {
-        inRegisters(high_, low_, nibble_, sep_, notCounted_, ctl_, eol_, nul_, heldHigh_, heldLow_);
+        // All at once, as one statement: the compiler then keeps all of them
+        // in registers through the loop. ("v": any vector register the
+        // build's instructions can name.)
+        asm(""
+            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(eol_), "+v"(nul_),
+              "+v"(heldHigh_), "+v"(heldLow_));
     }
 
     // The block a vector at a time, one table look-up per half-byte.
@@ -193,8 +198,6 @@ public:
     }
 
 private:
-    template <typename... Vecs> static void inRegisters(Vecs &...vecs) { (V::inRegister(vecs), ...); }
-
     Vec high_, low_, nibble_, sep_, notCounted_, ctl_, eol_, nul_, heldHigh_, heldLow_;
 };
 
