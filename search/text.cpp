@@ -60,19 +60,17 @@ char32_t cp1252ToUnicode(unsigned char b)
 
 size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 {
+    // The first byte stepped apart from the rest: an ASCII byte, the most
+    // common by far, is then done with at once.
     Utf8Decoder decoder;
-    for (size_t i = 0; i < n; ++i) {
-        switch (decoder.step(p[i])) {
-        case Utf8Decoder::Step::Malformed:
-            return 0;
-        case Utf8Decoder::Step::Character:
-            cp = decoder.character();
-            return i + 1;
-        case Utf8Decoder::Step::More:
-            break;
-        }
-    }
-    return 0;
+    Utf8Decoder::Step step = decoder.step(p[0]);
+    size_t i = 1;
+    while (step == Utf8Decoder::Step::More && i < n)
+        step = decoder.step(p[i++]);
+    if (step != Utf8Decoder::Step::Character)
+        return 0;
+    cp = decoder.character();
+    return i;
 }
 
 bool Utf8Checker::feed(const unsigned char *q, size_t n)

@@ -63,8 +63,24 @@ private:
         // The first continuation byte's range shuts out the overlong forms
         // (after E0 and F0), the surrogates (after ED) and what lies beyond
         // U+10FFFF (after F4).
-        lo_ = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80;
-        hi_ = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        lo_ = 0x80;
+        hi_ = 0xBF;
+        switch (b) {
+        case 0xE0:
+            lo_ = 0xA0;
+            break;
+        case 0xED:
+            hi_ = 0x9F;
+            break;
+        case 0xF0:
+            lo_ = 0x90;
+            break;
+        case 0xF4:
+            hi_ = 0x8F;
+            break;
+        default:
+            break;
+        }
         return Step::More;
     }
 
@@ -89,8 +105,8 @@ bool isValidUtf8(std::string_view bytes);
 
 enum class Encoding { Utf8, Cp1252 };
 
-// Length of the well-formed UTF-8 sequence at p (at most n bytes), with its
-// character in cp; 0 if malformed.
+// Length of the well-formed UTF-8 sequence at p (at most n bytes, n at least
+// 1), with its character in cp; 0 if malformed.
 size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp);
 
 // Hands `f` each character of bytes of a file already judged to be in `enc`,
