@@ -22,8 +22,7 @@
 namespace quorvella {
 
 // The vector operations a build of Width bytes a vector gives, as static
-// functions: Vec, the vector; Bits, one bit per byte of it; kPerBlock, the
-// vectors in a 64-byte block; load, loadAligned, storeAligned, zero, splat,
+// functions on its own vector type: load, loadAligned, storeAligned, zero, splat,
 // lanes16 (a 16-byte table in every 16-byte lane); shiftRight4 (of 16-bit
 // units), shuffle (bytes by index within each lane), subsUnsigned (saturating
 // byte subtraction); prevBytes<N> (each byte's Nth predecessor, the last bytes
@@ -36,21 +35,27 @@ template <size_t Width> struct WideVectors;
 
 namespace wide {
 
+// A build's vector, its bits of one bit per byte and its vectors per 64-byte
+// block, read from its operations.
+template <typename V> using VecOf = decltype(V::zero());
+template <typename V> using BitsOf = decltype(V::topBits(V::zero()));
+template <typename V> constexpr size_t kPerBlock = 64 / sizeof(VecOf<V>);
+
 // Each byte's table entry by its high half and by its low half.
-template <typename V> inline typename V::Vec byHigh(typename V::Vec table, typename V::Vec v, typename V::Vec nibble)
+template <typename V> inline VecOf<V> byHigh(VecOf<V> table, VecOf<V> v, VecOf<V> nibble)
 {
     return V::shuffle(table, V::shiftRight4(v) & nibble);
 }
-template <typename V> inline typename V::Vec byLow(typename V::Vec table, typename V::Vec v, typename V::Vec nibble)
+template <typename V> inline VecOf<V> byLow(VecOf<V> table, VecOf<V> v, VecOf<V> nibble)
 {
     return V::shuffle(table, v & nibble);
 }
 
 // The UTF-8 error bits of a vector following `prev`.
-template <typename V> inline typename V::Vec utf8Errors(typename V::Vec input, typename V::Vec prev)
+template <typename V> inline VecOf<V> utf8Errors(VecOf<V> input, VecOf<V> prev)
 {
     using namespace utf8lookup;
-    using Vec = typename V::Vec;
+    using Vec = VecOf<V>;
     const Vec nibble = V::splat(0x0F);
     const Vec prev1 = V::template prevBytes<1>(input, prev);
     const Vec special = byHigh<V>(V::lanes16(byte1High), prev1, nibble) & byLow<V>(V::lanes16(byte1Low), prev1, nibble)
@@ -61,9 +66,9 @@ template <typename V> inline typename V::Vec utf8Errors(typename V::Vec input, t
 }
 
 // Non-zero where the last bytes of `input` start a sequence that needs more.
-template <typename V> inline typename V::Vec utf8Incomplete(typename V::Vec input)
+template <typename V> inline VecOf<V> utf8Incomplete(VecOf<V> input)
 {
-    constexpr size_t kWidth = sizeof(typename V::Vec);
+    constexpr size_t kWidth = sizeof(VecOf<V>);
     struct Limits
     {
         alignas(kWidth) uint8_t bytes[kWidth];
@@ -94,9 +99,9 @@ inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t re
 {
     using V = WideVectors<Width>;
     using Tail = typename WideUtf8State<Width>::Tail;
-    using Vec = typename V::Vec;
+    using Vec = wide::VecOf<V>;
     // A block is one vector or two.
-    constexpr bool kTwo = V::kPerBlock == 2;
+    constexpr bool kTwo = wide::kPerBlock<V> == 2;
     const Vec pending = V::loadAligned(s.incomplete);
     if (!high) {
         // ASCII only: fine unless a sequence before it was left open.
@@ -145,8 +150,9 @@ inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t re
 template <size_t Width> class WideClassifier
 {
     using V = WideVectors<Width>;
-    using Vec = typename V::Vec;
-    using Bits = typename V::Bits;
+    using Vec = wide::VecOf<V>;
+    using Bits = wide::BitsOf<V>;
+    static constexpr size_t kPerBlock = wide::kPerBlock<V>;
 
 public:
     WideClassifier(bool utf8, const uint8_t (&letters)[16])
@@ -167,8 +173,8 @@ public:
     Masks classify(const unsigned char *q) const
     {
         Masks m{0, 0, 0, 0, 0, 0};
-        Vec cls[V::kPerBlock];
-        for (size_t k = 0; k < V::kPerBlock; ++k) {
+        Vec cls[kPerBlock];
+        for (size_t k = 0; k < kPerBlock; ++k) {
             const Vec v = V::load(q + Width * k);
             cls[k] = wide::byHigh<V>(high_, v, nibble_) & wide::byLow<V>(low_, v, nibble_);
             const size_t shift = Width * k;
@@ -179,7 +185,7 @@ public:
             m.eol |= uint64_t(V::testAny(cls[k], eol_)) << shift;
         }
         if (m.ctl | m.high) [[unlikely]] {
-            for (size_t k = 0; k < V::kPerBlock; ++k)
+            for (size_t k = 0; k < kPerBlock; ++k)
                 m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
         }
         return m;
@@ -189,7 +195,7 @@ public:
     uint64_t held(const unsigned char *q) const
     {
         uint64_t m = 0;
-        for (size_t k = 0; k < V::kPerBlock; ++k) {
+        for (size_t k = 0; k < kPerBlock; ++k) {
             const Vec v = V::load(q + Width * k);
             const Vec bits = wide::byHigh<V>(heldHigh_, v, nibble_) & wide::byLow<V>(heldLow_, v, nibble_);
             m |= uint64_t(V::testAny(bits, bits)) << (Width * k);
@@ -212,6 +218,15 @@ template <ScanBuild Build, size_t Width> struct WideBuild
     static uint64_t pext(uint64_t bits, uint64_t mask) { return _pext_u64(bits, mask); }
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
     static constexpr bool kFiltersLetters = true;
+};
+
+// The two builds. Each file instantiates the block loop for its own alone,
+// inside its region.
+struct Avx2Build : WideBuild<ScanBuild::Avx2, 32>
+{
+};
+struct Avx512Build : WideBuild<ScanBuild::Avx512, 64>
+{
 };
 
 } // namespace quorvella
