@@ -59,6 +59,11 @@ template <> struct WideVectors<32>
     }
 };
 
+template <> inline bool Avx2Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
+{
+    return checkUtf8(state_, q, realLen, high);
+}
+
 template size_t Scanner::scanBlocksWith<Avx2Build>(size_t end);
 template Masks classifyBlockWith<Avx2Build>(const unsigned char *q, bool utf8);
 

@@ -53,6 +53,11 @@ template <> struct WideVectors<64>
     }
 };
 
+template <> inline bool Avx512Utf8Check::check(const unsigned char *q, size_t realLen, uint64_t high)
+{
+    return checkUtf8(state_, q, realLen, high);
+}
+
 template size_t Scanner::scanBlocksWith<Avx512Build>(size_t end);
 template Masks classifyBlockWith<Avx512Build>(const unsigned char *q, bool utf8);
 

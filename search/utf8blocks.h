@@ -44,12 +44,12 @@ template <size_t Width> struct WideUtf8State
 };
 
 // Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a
-// vector at a time, by the steps of widebuild.h (checkUtf8), which only the
-// builds' files include, inside their target regions.
+// vector at a time. `check` is defined in each build's own file, inside its
+// target region, by the steps widebuild.h writes once for both (checkUtf8).
 template <size_t Width> class WideUtf8Check
 {
 public:
-    bool check(const unsigned char *q, size_t realLen, uint64_t high) { return checkUtf8(state_, q, realLen, high); }
+    bool check(const unsigned char *q, size_t realLen, uint64_t high);
     bool open() const
     {
         return std::any_of(std::begin(state_.incomplete), std::end(state_.incomplete),

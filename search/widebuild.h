@@ -92,8 +92,9 @@ template <typename V> inline VecOf<V> utf8Incomplete(VecOf<V> input)
 
 // Whether the `realLen` bytes at q (`high`: those of 128 and above) can
 // follow the bytes checked before them, whose state `s` carries on.
-// Found by WideUtf8Check::check where it is called: in the block loop of a
-// build's file.
+// Each build's file defines WideUtf8Check::check with it: a definition
+// declared in the file's region is compiled for the build, and takes this
+// function inline.
 template <size_t Width>
 inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t realLen, uint64_t high)
 {
