@@ -75,10 +75,16 @@ size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 
 bool Utf8Checker::feed(const unsigned char *q, size_t n)
 {
+    // Stepped on a copy, which the compiler keeps in registers: the bytes at
+    // q might otherwise be the state's own, to be read again after each step.
+    Utf8Steps<false> steps = steps_;
     for (size_t i = 0; i < n; ++i) {
-        if (decoder_.step(q[i]) == Utf8Decoder::Step::Malformed)
+        if (steps.step(q[i]) == Utf8Step::Malformed) {
+            steps_ = steps;
             return false;
+        }
     }
+    steps_ = steps;
     return true;
 }
 

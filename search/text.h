@@ -5,6 +5,7 @@
 #include <QString>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quorvella {
@@ -24,13 +25,16 @@ QString toQString(std::u32string_view t);
 // Windows-1252; the bytes that code page leaves undefined map to U+0080..U+009F.
 char32_t cp1252ToUnicode(unsigned char b);
 
+enum class Utf8Step { Malformed, More, Character };
+
 // UTF-8 read a byte at a time: the one place that decides which byte
 // sequences are well formed, how long each is and which character it stands
 // for. The state is kept between bytes, so a sequence may span pieces of input.
-class Utf8Decoder
+// kDecodes: whether the character is put together too (a check needs not).
+template <bool kDecodes> class Utf8Steps
 {
 public:
-    enum class Step { Malformed, More, Character };
+    using Step = Utf8Step;
 
     // After Malformed the decoder is ready for a new sequence.
     Step step(unsigned char b)
@@ -39,9 +43,12 @@ public:
             return lead(b);
         if (b < lo_ || b > hi_) {
             need_ = 0;
+            lo_ = 0x80;
+            hi_ = 0xBF;
             return Step::Malformed;
         }
-        cp_ = (cp_ << 6) | (b & 0x3F);
+        if constexpr (kDecodes)
+            cp_ = (cp_ << 6) | (b & 0x3F);
         lo_ = 0x80;
         hi_ = 0xBF;
         return --need_ ? Step::More : Step::Character;
@@ -53,18 +60,18 @@ public:
 private:
     Step lead(unsigned char b)
     {
-        cp_ = b;
+        if constexpr (kDecodes)
+            cp_ = b;
         if (b < 0x80)
             return Step::Character;
         if (b < 0xC2 || b > 0xF4)
             return Step::Malformed;
         need_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
-        cp_ = b & (0x3F >> need_);
-        // The first continuation byte's range shuts out the overlong forms
-        // (after E0 and F0), the surrogates (after ED) and what lies beyond
-        // U+10FFFF (after F4).
-        lo_ = 0x80;
-        hi_ = 0xBF;
+        if constexpr (kDecodes)
+            cp_ = b & (0x3F >> need_);
+        // The first continuation byte's range (80 to BF between sequences)
+        // shuts out the overlong forms (after E0 and F0), the surrogates
+        // (after ED) and what lies beyond U+10FFFF (after F4).
         switch (b) {
         case 0xE0:
             lo_ = 0xA0;
@@ -84,10 +91,15 @@ private:
         return Step::More;
     }
 
-    char32_t cp_ = 0;
+    struct NoCharacter
+    {
+    };
+    [[no_unique_address]] std::conditional_t<kDecodes, char32_t, NoCharacter> cp_{};
     unsigned need_ = 0;
     unsigned char lo_ = 0x80, hi_ = 0xBF;
 };
+
+using Utf8Decoder = Utf8Steps<true>;
 
 // Incremental UTF-8 check: bytes may come in pieces, a sequence may span them.
 class Utf8Checker
@@ -95,10 +107,10 @@ class Utf8Checker
 public:
     // False once the bytes seen so far cannot be UTF-8.
     bool feed(const unsigned char *q, size_t n);
-    bool midSequence() const { return decoder_.midSequence(); }
+    bool midSequence() const { return steps_.midSequence(); }
 
 private:
-    Utf8Decoder decoder_;
+    Utf8Steps<false> steps_;
 };
 
 bool isValidUtf8(std::string_view bytes);
