@@ -95,13 +95,15 @@ Text lowered(const QString &s) { return lowercase(toText(s)); }
 void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
     const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2}, collator);
-    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) { }
+    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
+    }
 }
 
 void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
     const AnagramGroups sets(file, collator);
-    for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) { }
+    for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) {
+    }
 }
 
 void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
@@ -129,9 +131,8 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
         for (const QString &w : line.with)
             query.with.push_back(lowered(w));
         if (const auto misfit = withWordNotFitting(query)) {
-            report(err,
-                   QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
-                       .arg(line.with[static_cast<qsizetype>(*misfit)]));
+            report(err, QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
+                            .arg(line.with[static_cast<qsizetype>(*misfit)]));
             return kNoneFound;
         }
     }
