@@ -28,9 +28,9 @@ namespace quorvella {
 // byte subtraction); prevBytes<N> (each byte's Nth predecessor, the last bytes
 // of the vector before it first); topBits, testAny (bytes where a & b is not
 // zero), any (whether any byte is not zero), below and between (bytes as
-// signed values against bounds, excluded); loadBlock (a block's vectors, the
-// bytes from `realLen` on read as zero). &, | and ^ are the compiler's own on
-// vectors.
+// signed values against bounds, excluded); loadBlock (a block's first and
+// last vector, one and the same where a vector is the block; the bytes from
+// `realLen` on read as zero). &, | and ^ are the compiler's own on vectors.
 template <size_t Width> struct WideVectors;
 
 namespace wide {
