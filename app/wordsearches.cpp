@@ -14,7 +14,6 @@
 #include <new>
 #include <poll.h>
 #include <string>
-#include <unistd.h>
 
 namespace quorvella {
 
@@ -66,16 +65,9 @@ public:
     bool flush()
     {
         last_ = std::chrono::steady_clock::now();
-        std::string_view bytes = block_;
-        while (!bytes.empty() && error_ == 0) {
-            const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-            if (n < 0) {
-                if (errno != EINTR)
-                    error_ = errno;
-                continue;
-            }
-            bytes.remove_prefix(static_cast<size_t>(n));
-        }
+        // Nothing more is written after a failure; its error is the one reported.
+        if (error_ == 0 && !writeAll(fd_, block_))
+            error_ = errno;
         block_.clear();
         return !failed();
     }

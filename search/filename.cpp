@@ -1,6 +1,8 @@
 // File names as Linux keeps them: bytes, carried through QString without loss.
 #include "filename.h"
 
+#include "text.h"
+
 #include <QDir>
 #include <QStringDecoder>
 #include <cerrno>
@@ -32,36 +34,6 @@ bool steersDisplay(char16_t u)
         || (u >= 0x2028 && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069);
 }
 
-// Length of the valid UTF-8 sequence at the start of `s`, or 0.
-qsizetype utf8SequenceLength(QByteArrayView s)
-{
-    const auto b = [&s](qsizetype i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned char lead = b(0);
-    if (lead < 0x80)
-        return 1;
-    qsizetype n = 0;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        n = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF) {
-        n = 3;
-        lo = lead == 0xE0 ? 0xA0 : 0x80;
-        hi = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        n = 4;
-        lo = lead == 0xF0 ? 0x90 : 0x80;
-        hi = lead == 0xF4 ? 0x8F : 0xBF;
-    } else
-        return 0;
-    if (s.size() < n || b(1) < lo || b(1) > hi)
-        return 0;
-    for (qsizetype i = 2; i < n; ++i) {
-        if (b(i) < 0x80 || b(i) > 0xBF)
-            return 0;
-    }
-    return n;
-}
-
 } // namespace
 
 QString fileNameFromBytes(QByteArrayView bytes)
@@ -73,9 +45,11 @@ QString fileNameFromBytes(QByteArrayView bytes)
                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     qsizetype runStart = 0;
     for (qsizetype at = 0; at < bytes.size();) {
-        const qsizetype n = utf8SequenceLength(bytes.sliced(at));
+        char32_t c;
+        const size_t n = utf8SequenceLength(reinterpret_cast<const unsigned char *>(bytes.data()) + at,
+                                            static_cast<size_t>(bytes.size() - at), c);
         if (n > 0) {
-            at += n;
+            at += static_cast<qsizetype>(n);
             continue;
         }
         name += utf8(bytes.sliced(runStart, at - runStart));

@@ -60,78 +60,31 @@ char32_t cp1252ToUnicode(unsigned char b)
 
 size_t utf8SequenceLength(const unsigned char *p, size_t n, char32_t &cp)
 {
-    const unsigned char b = p[0];
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    }
-    size_t len;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (b < 0xC2)
+    // The first byte stepped apart from the rest: an ASCII byte, the most
+    // common by far, is then done with at once.
+    Utf8Decoder decoder;
+    Utf8Decoder::Step step = decoder.step(p[0]);
+    size_t i = 1;
+    while (step == Utf8Decoder::Step::More && i < n)
+        step = decoder.step(p[i++]);
+    if (step != Utf8Decoder::Step::Character)
         return 0;
-    if (b < 0xE0) {
-        len = 2;
-        cp = b & 0x1F;
-    } else if (b < 0xF0) {
-        len = 3;
-        cp = b & 0x0F;
-        if (b == 0xE0)
-            lo = 0xA0;
-        if (b == 0xED)
-            hi = 0x9F;
-    } else if (b < 0xF5) {
-        len = 4;
-        cp = b & 0x07;
-        if (b == 0xF0)
-            lo = 0x90;
-        if (b == 0xF4)
-            hi = 0x8F;
-    } else {
-        return 0;
-    }
-    if (n < len)
-        return 0;
-    if (p[1] < lo || p[1] > hi)
-        return 0;
-    cp = (cp << 6) | (p[1] & 0x3F);
-    for (size_t i = 2; i < len; ++i) {
-        if ((p[i] & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (p[i] & 0x3F);
-    }
-    return len;
+    cp = decoder.character();
+    return i;
 }
 
 bool Utf8Checker::feed(const unsigned char *q, size_t n)
 {
+    // Stepped on a copy, which the compiler keeps in registers: the bytes at
+    // q might otherwise be the state's own, to be read again after each step.
+    Utf8Steps<false> steps = steps_;
     for (size_t i = 0; i < n; ++i) {
-        const unsigned char b = q[i];
-        if (need_) {
-            if (b < lo_ || b > hi_)
-                return false;
-            lo_ = 0x80;
-            hi_ = 0xBF;
-            --need_;
-            continue;
-        }
-        if (b < 0x80)
-            continue;
-        if (b < 0xC2)
-            return false;
-        if (b < 0xE0) {
-            need_ = 1;
-        } else if (b < 0xF0) {
-            need_ = 2;
-            lo_ = b == 0xE0 ? 0xA0 : 0x80;
-            hi_ = b == 0xED ? 0x9F : 0xBF;
-        } else if (b < 0xF5) {
-            need_ = 3;
-            lo_ = b == 0xF0 ? 0x90 : 0x80;
-            hi_ = b == 0xF4 ? 0x8F : 0xBF;
-        } else {
+        if (steps.step(q[i]) == Utf8Step::Malformed) {
+            steps_ = steps;
             return false;
         }
     }
+    steps_ = steps;
     return true;
 }
 

@@ -31,25 +31,33 @@ private:
     Utf8Checker checker_;
 };
 
+// What the check a vector at a time keeps from block to block.
+template <size_t Width> struct WideUtf8State
+{
+    // Where the bytes checked so far end: after a whole character, after the
+    // first byte of a two-byte character, or elsewhere.
+    enum class Tail : uint8_t { Whole, TwoByteLead, Other };
+
+    alignas(Width) unsigned char prev[Width] = {}; // the last bytes checked
+    alignas(Width) unsigned char incomplete[Width] = {}; // where they leave a sequence open
+    Tail tail = Tail::Whole;
+};
+
 // Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a
-// vector at a time. `check` is defined in each build's own file.
+// vector at a time. `check` is defined in each build's own file, inside its
+// target region, by the steps widebuild.h writes once for both (checkUtf8).
 template <size_t Width> class WideUtf8Check
 {
 public:
     bool check(const unsigned char *q, size_t realLen, uint64_t high);
     bool open() const
     {
-        return std::any_of(std::begin(incomplete_), std::end(incomplete_), [](unsigned char c) { return c != 0; });
+        return std::any_of(std::begin(state_.incomplete), std::end(state_.incomplete),
+                           [](unsigned char c) { return c != 0; });
     }
 
 private:
-    // Where the bytes checked so far end: after a whole character, after the
-    // first byte of a two-byte character, or elsewhere.
-    enum class Tail : uint8_t { Whole, TwoByteLead, Other };
-
-    alignas(Width) unsigned char prev_[Width] = {}; // the last bytes checked
-    alignas(Width) unsigned char incomplete_[Width] = {}; // where they leave a sequence open
-    Tail tail_ = Tail::Whole;
+    WideUtf8State<Width> state_;
 };
 
 using Avx2Utf8Check = WideUtf8Check<32>;
