@@ -302,8 +302,8 @@ private:
             s_.finishToken(tokEnd);
             return;
         }
-        if ((judge_.length() - len <= judge_.lengthSpan()) | ((len > judge_.length()) & (at.lastCtlPlus1 > tokStart)))
-            [[unlikely]] {
+        const size_t longest = judge_.length();
+        if ((longest - len <= judge_.lengthSpan()) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
             if (at.lastCtlPlus1 > tokStart)
                 s_.controlToken(len, tokStart, tokEnd);
             else
