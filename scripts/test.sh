@@ -15,7 +15,9 @@ checked_flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBIN
 cmake -S . -B build-asan -G Ninja "${checked_flags[@]}" \
   -DQUORVELLA_CORE_ONLY=ON -DQUORVELLA_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+# A report's allocation stack of ten frames is enough to find the place;
+# recording thirty for every allocation made the tests a fifth slower.
+ASAN_OPTIONS=malloc_context_size=10 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 CXX=clang++ cmake -S . -B build-fuzz -G Ninja "${checked_flags[@]}" -DQUORVELLA_FUZZ=ON
 cmake --build build-fuzz -j "$jobs"
