@@ -337,15 +337,21 @@ TEST(Groups, LongListsAgreeWithSortedKeys)
     EXPECT_EQ(lines(got), lines(expected));
 }
 
-// The phrases come in batches: a reader that stops after the first gets no more.
-TEST(Phrases, StopWhenTheReaderHasEnough)
+// Every word of two letters a to z, one a line: phrases without end.
+std::string everyTwoLetterWord()
 {
-    TempFiles files;
     std::string content;
     for (char a = 'a'; a <= 'z'; ++a)
         for (char b = 'a'; b <= 'z'; ++b)
             content += std::string{a, b} + "\n";
-    WordListFile file(files.write("list.txt", content));
+    return content;
+}
+
+// The phrases come in batches: a reader that stops after the first gets no more.
+TEST(Phrases, StopWhenTheReaderHasEnough)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
     const TextCollator collator;
     PhraseFinder finder(file, PhraseQuery{U"abcdefgh", 4, 2, {}}, collator);
     size_t seen = 0;
@@ -360,11 +366,7 @@ TEST(Phrases, StopWhenTheReaderHasEnough)
 TEST(Phrases, StopWhenAskedBetweenPhrases)
 {
     TempFiles files;
-    std::string content;
-    for (char a = 'a'; a <= 'z'; ++a)
-        for (char b = 'a'; b <= 'z'; ++b)
-            content += std::string{a, b} + "\n";
-    WordListFile file(files.write("list.txt", content));
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
     const TextCollator collator;
     const PhraseQuery query{U"abcdefghijkl", 6, 2, {}};
     size_t all = 0;
