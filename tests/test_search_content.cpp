@@ -242,33 +242,13 @@ QString makeFifo(const TempFiles &files)
     return path;
 }
 
-// Searches a FIFO that `write` fills from another thread. The reading end is
-// opened first and the writing end before any read, so no byte is lost and the
-// end of the data is the writer's closing.
+// Searches a FIFO that `write` fills from another thread.
 WordSet searchFifo(const QString &path, const QString &typed, const std::function<void(int)> &write,
                    YieldThrottle throttle = YieldThrottle({}))
 {
-    // A writer whose reader has gone gets an error, not a signal.
-    ::signal(SIGPIPE, SIG_IGN);
-    auto file = std::make_unique<WordListFile>(path);
-    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    std::thread writer([fd, &write] {
-        write(fd);
-        ::close(fd);
-    });
     const PatternMatcher matcher(lowercase(toText(typed)));
-    WordSet out;
-    try {
-        out = asSet(findMatches(*file, matcher, throttle));
-    } catch (...) {
-        file.reset();
-        writer.join();
-        throw;
-    }
-    file.reset();
-    writer.join();
-    return out;
+    return searchWhileWriting(path, write,
+                              [&](WordListFile &file) { return asSet(findMatches(file, matcher, throttle)); });
 }
 
 TEST(ContentStreams, FifoContentAgreesWithTheLiteralRoutines)

@@ -29,10 +29,39 @@ namespace {
 // punctuation, "?" as a character, and the edges of the byte classes.
 const std::vector<std::string> kPieces = [] {
     std::vector<std::string> pieces = {
-        "listen", "Silent", "ENLIST", "inlets", "tinsel", "in",      "lets",         "nil",
-        "set",    "st",     "ab",     "BA",     "a",      "b",       "caf\xC3\xA9",  "\xC3\xA9" "fac",
-        "\xCF\x82", "\xCF\x83", "t\xC3\xA9\xC3\xA9", "a\tb", "b\ta", "x,y", "yx",   "?",
-        " ",      "  ",     "\t",     ",",      ".",      "\x01",    "a?",           "\xC4\xB0",
+        "listen",
+        "Silent",
+        "ENLIST",
+        "inlets",
+        "tinsel",
+        "in",
+        "lets",
+        "nil",
+        "set",
+        "st",
+        "ab",
+        "BA",
+        "a",
+        "b",
+        "caf\xC3\xA9",
+        "\xC3\xA9"
+        "fac",
+        "\xCF\x82",
+        "\xCF\x83",
+        "t\xC3\xA9\xC3\xA9",
+        "a\tb",
+        "b\ta",
+        "x,y",
+        "yx",
+        "?",
+        " ",
+        "  ",
+        "\t",
+        ",",
+        ".",
+        "\x01",
+        "a?",
+        "\xC4\xB0",
     };
     pieces.insert(pieces.end(), edgePieces().begin(), edgePieces().end());
     return pieces;
@@ -101,31 +130,9 @@ QStringList readAlong(const ReadPath &path, const TempFiles &files, const std::s
     const QString name = files.path("fifo");
     QFile::remove(name);
     EXPECT_EQ(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-    ::signal(SIGPIPE, SIG_IGN);
-    auto file = std::make_unique<WordListFile>(name);
-    const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CLOEXEC);
-    EXPECT_GE(fd, 0);
-    std::thread writer([fd, &content] {
-        std::string_view rest = content;
-        while (!rest.empty()) {
-            const ssize_t n = ::write(fd, rest.data(), rest.size());
-            if (n <= 0)
-                break;
-            rest.remove_prefix(static_cast<size_t>(n));
-        }
-        ::close(fd);
-    });
-    QStringList got;
-    try {
-        got = search(*file, path.options);
-    } catch (...) {
-        file.reset();
-        writer.join();
-        throw;
-    }
-    file.reset();
-    writer.join();
-    return got;
+    return searchWhileWriting(
+        name, [&content](int fd) { writeAll(fd, content); },
+        [&](WordListFile &file) { return search(file, path.options); });
 }
 
 QStringList asList(const WordBuffer &words)
@@ -149,8 +156,7 @@ struct PhraseCase
     QStringList with;
 };
 
-QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator,
-                      const ScanOptions &options)
+QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator, const ScanOptions &options)
 {
     PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}};
     std::erase(query.phrase, U' ');
@@ -213,18 +219,20 @@ TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
                 const QStringList got = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
                     return asList(wordsWithin(f, {lowered(letters), minLength}, collator, o));
                 });
-                ASSERT_EQ(lines(got), lines(within[i])) << "--within " << letters.toStdString() << ", " << path.name << ", " << shown;
+                ASSERT_EQ(lines(got), lines(within[i]))
+                    << "--within " << letters.toStdString() << ", " << path.name << ", " << shown;
             }
             const QStringList gotGroups = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
                 const AnagramGroups sets(f, collator, o);
                 QStringList out;
                 for (size_t i = 0; i < sets.size(); ++i)
                     out << asList([&] {
-                        WordBuffer b;
-                        for (std::string_view w : sets.group(i))
-                            b.push_back(w);
-                        return b;
-                    }()).join(u' ');
+                               WordBuffer b;
+                               for (std::string_view w : sets.group(i))
+                                   b.push_back(w);
+                               return b;
+                           }())
+                               .join(u' ');
                 return out;
             });
             ASSERT_EQ(lines(gotGroups), lines(groups)) << "--groups, " << path.name << ", " << shown;
@@ -232,8 +240,8 @@ TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
                 const QStringList got = readAlong(path, files, content, [&](WordListFile &f, const ScanOptions &o) {
                     return phrasesOf(f, phraseCases[i], collator, o);
                 });
-                ASSERT_EQ(lines(got), lines(phrases[i])) << "--phrases " << phraseCases[i].phrase.toStdString() << ", "
-                                           << path.name << ", " << shown;
+                ASSERT_EQ(lines(got), lines(phrases[i]))
+                    << "--phrases " << phraseCases[i].phrase.toStdString() << ", " << path.name << ", " << shown;
             }
         }
     }

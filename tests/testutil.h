@@ -1,14 +1,22 @@
 #pragma once
 
 #include "text.h"
+#include "wordlist.h"
 
+#include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <cctype>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -24,6 +32,33 @@ inline bool writeAll(int fd, std::string_view bytes)
         bytes.remove_prefix(static_cast<size_t>(w));
     }
     return true;
+}
+
+// Runs `search` on the FIFO at `path` while `write` fills it from another
+// thread. The reading end is opened first and the writing end before any
+// read, so no byte is lost and the end of the data is the writer's closing.
+template <typename Search>
+auto searchWhileWriting(const QString &path, const std::function<void(int)> &write, Search search)
+{
+    // A writer whose reader has gone gets an error, not a signal.
+    ::signal(SIGPIPE, SIG_IGN);
+    auto file = std::make_unique<WordListFile>(path);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+    EXPECT_GE(fd, 0);
+    std::thread writer([fd, &write] {
+        write(fd);
+        ::close(fd);
+    });
+    try {
+        auto out = search(*file);
+        file.reset();
+        writer.join();
+        return out;
+    } catch (...) {
+        file.reset();
+        writer.join();
+        throw;
+    }
 }
 
 inline Text T(std::u32string_view s) { return Text(s); }
