@@ -1,10 +1,12 @@
 #include "commandline.h"
 
 #include "filename.h"
+#include "phrasequery.h"
 #include "text.h"
 #include "wordlist.h"
 
 #include <QCommandLineParser>
+#include <algorithm>
 
 namespace quorvella {
 
@@ -72,12 +74,13 @@ void setUp(QCommandLineParser &parser)
                                         QStringLiteral("PATTERN")));
     parser.addOption(QCommandLineOption(kWithin,
                                         QStringLiteral("Print the words of FILE made of some of LETTERS, each "
-                                                       "letter used once ('?' is a blank), longest first."),
+                                                       "letter used once ('?' is a blank), longest first. Words "
+                                                       "of 256 characters or more are left out."),
                                         QStringLiteral("LETTERS")));
     parser.addOption(QCommandLineOption(kPhrases,
                                         QStringLiteral("Print the combinations of words of FILE whose letters "
                                                        "together are those of PHRASE, one a line: fewer words "
-                                                       "first."),
+                                                       "first. Words of 256 characters or more are left out."),
                                         QStringLiteral("PHRASE")));
     parser.addOption(QCommandLineOption(kGroups,
                                         QStringLiteral("Print every set of two or more words of FILE that are "
@@ -87,7 +90,8 @@ void setUp(QCommandLineParser &parser)
                                                        "characters (default: 2)."),
                                         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(kMaxWords,
-                                        QStringLiteral("With --phrases: at most N words a phrase (default: 3)."),
+                                        QStringLiteral("With --phrases: at most N words a phrase, up to 255 "
+                                                       "(default: 3)."),
                                         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(kWith,
                                         QStringLiteral("With --phrases: only phrases that hold WORD; may be "
@@ -139,17 +143,40 @@ QString wrongCombination(const QCommandLineParser &parser)
     return {};
 }
 
-// A count given to an option: a positive whole number, or 0 with `error` set.
-quint64 positiveNumber(const QCommandLineParser &parser, const QString &name, QString &error)
+// A count given to an option: a whole number from 1 to `most`, or 0 with `error` set.
+quint64 positiveNumber(const QCommandLineParser &parser, const QString &name, quint64 most, QString &error)
 {
     if (!parser.isSet(name) || !error.isEmpty())
         return 0;
     const QString value = parser.values(name).constLast();
+    const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
     bool ok = false;
-    const quint64 n = value.toULongLong(&ok);
-    if (!ok || n == 0 || value.startsWith(u'+'))
+    const quint64 n = digits ? value.toULongLong(&ok) : 0;
+    if (!digits || (ok && n == 0)) {
         error = QStringLiteral("--%1 takes a positive whole number, not '%2'.").arg(name, shownFileName(value));
-    return ok ? n : 0;
+        return 0;
+    }
+    if (!ok || n > most) {
+        error = QStringLiteral("--%1 takes a whole number from 1 to %2; '%3' is too large.")
+                    .arg(name, QString::number(most), shownFileName(value));
+        return 0;
+    }
+    return n;
+}
+
+// The option as it was typed, dashes and all, for an unknown option's name.
+QString typedOption(const QStringList &arguments, const QString &name)
+{
+    for (qsizetype i = 1; i < arguments.size() && arguments[i] != QLatin1String("--"); ++i) {
+        for (const QString &dashes : {QStringLiteral("--"), QStringLiteral("-")}) {
+            const QString typed = dashes + name;
+            if (arguments[i] == typed || arguments[i].startsWith(typed + u'='))
+                return typed;
+        }
+    }
+    return QStringLiteral("--") + name;
 }
 
 } // namespace
@@ -169,7 +196,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
     CommandLine line;
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
-        line.error = shownFileName(parser.errorText());
+        const QStringList unknown = parser.unknownOptionNames();
+        line.error = unknown.isEmpty()
+            ? shownFileName(parser.errorText())
+            : QStringLiteral("Unknown option '%1'.").arg(shownFileName(typedOption(arguments, unknown.constFirst())));
         return line;
     }
     if (parser.isSet(QStringLiteral("help"))) {
@@ -198,9 +228,9 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return line;
     }
     QString error;
-    line.minLength = positiveNumber(parser, kMinLength, error);
-    line.maxWords = positiveNumber(parser, kMaxWords, error);
-    line.limit = positiveNumber(parser, kLimit, error);
+    line.minLength = positiveNumber(parser, kMinLength, UINT64_MAX, error);
+    line.maxWords = positiveNumber(parser, kMaxWords, PhraseQuery::kMostWords, error);
+    line.limit = positiveNumber(parser, kLimit, UINT64_MAX, error);
     if (!error.isEmpty()) {
         line.action = CommandLine::Action::Error;
         line.error = error;
@@ -221,8 +251,15 @@ CommandLine parseCommandLine(const QStringList &arguments)
             return line;
         }
         // A --with of several words names each of them.
-        for (const QString &with : parser.values(kWith))
-            line.with += patternText(with).split(u' ', Qt::SkipEmptyParts);
+        for (const QString &with : parser.values(kWith)) {
+            const QStringList words = patternText(with).split(u' ', Qt::SkipEmptyParts);
+            if (words.isEmpty()) {
+                line.action = CommandLine::Action::Error;
+                line.error = QStringLiteral("--with takes a word, not '%1'.").arg(shownFileName(with));
+                return line;
+            }
+            line.with += words;
+        }
     } else if (parser.isSet(kGroups)) {
         line.action = CommandLine::Action::Groups;
     }

@@ -19,7 +19,13 @@ FindStatus runFind(const QString &pattern, const QString &fileName, int out, int
     SortedWords results;
     try {
         const TextCollator collator;
-        results = searchWordList(fileName, pattern, collator);
+        // A search whose reader has gone ends, though it printed nothing yet.
+        results = searchWordList(fileName, pattern, collator, [out] {
+            if (readerGone(out))
+                throw ReaderLeft{};
+        });
+    } catch (const ReaderLeft &) {
+        return kNoneFound;
     } catch (const SearchError &e) {
         report(err, e.text());
         return kFindFailed;

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <unistd.h>
 
 namespace quorvella {
@@ -36,5 +37,11 @@ void report(int fd, QString text)
 }
 
 QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool readerGone(int fd)
+{
+    pollfd p{fd, 0, 0};
+    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP));
+}
 
 } // namespace quorvella

@@ -18,4 +18,13 @@ void report(int fd, QString text);
 // The system's words for an error number, as messages quote it.
 QString errorText(int error);
 
+// Whether the reader of `fd` has gone (a pipe or socket closed at its other
+// end), asked without writing.
+bool readerGone(int fd);
+
+// Thrown from a search's yield to end a search whose reader has gone.
+struct ReaderLeft
+{
+};
+
 } // namespace quorvella

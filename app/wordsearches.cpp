@@ -2,6 +2,7 @@
 #include "wordsearches.h"
 
 #include "collation.h"
+#include "filename.h"
 #include "groups.h"
 #include "output.h"
 #include "phrases.h"
@@ -11,8 +12,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <new>
-#include <poll.h>
 #include <string>
 
 namespace quorvella {
@@ -56,8 +57,7 @@ public:
             return flush();
         if (now - lastAsked_ >= kAsk) {
             lastAsked_ = now;
-            pollfd p{fd_, 0, 0};
-            if (::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP)) && error_ == 0)
+            if (error_ == 0 && readerGone(fd_))
                 error_ = EPIPE;
         }
         return !failed();
@@ -92,16 +92,27 @@ private:
 
 Text lowered(const QString &s) { return lowercase(toText(s)); }
 
+// What a search calls now and then while it reads and sorts: ends it once
+// its reader has gone.
+std::function<void()> askingReader(LineWriter &out)
+{
+    return [&out] {
+        if (!out.flushIfDue())
+            throw ReaderLeft{};
+    };
+}
+
 void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
-    const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2}, collator);
+    const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2},
+                                         collator, {}, askingReader(out));
     for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
     }
 }
 
 void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
 {
-    const AnagramGroups sets(file, collator);
+    const AnagramGroups sets(file, collator, {}, askingReader(out));
     for (size_t i = 0; i < sets.size() && out.words(sets.group(i)); ++i) {
     }
 }
@@ -114,7 +125,7 @@ void phrases(const CommandLine &line, WordListFile &file, const TextCollator &co
     query.minLength = line.minLength ? line.minLength : 2;
     for (const QString &w : line.with)
         query.with.push_back(lowered(w));
-    PhraseFinder finder(file, query, collator);
+    PhraseFinder finder(file, query, collator, {}, askingReader(out));
     const uint64_t limit = line.limit ? line.limit : UINT64_MAX;
     finder.run([&](const std::vector<std::string_view> &words) {
         return out.words(words) && out.lines() < limit && out.flushIfDue();
@@ -132,7 +143,7 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
             query.with.push_back(lowered(w));
         if (const auto misfit = withWordNotFitting(query)) {
             report(err, QStringLiteral("\"%1\" does not fit in the phrase: no phrase holds it")
-                            .arg(line.with[static_cast<qsizetype>(*misfit)]));
+                            .arg(shownFileName(line.with[static_cast<qsizetype>(*misfit)])));
             return kNoneFound;
         }
     }
@@ -153,6 +164,7 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
         default:
             break;
         }
+    } catch (const ReaderLeft &) {
     } catch (const SearchError &e) {
         writer.flush();
         report(err, e.text());

@@ -37,6 +37,9 @@ void keyOf(std::string_view word, std::string &out, Text &scratch)
         appendUtf8(c, out);
 }
 
+// How many words pass between two questions whether the search goes on.
+constexpr size_t kAskEvery = 4096;
+
 uint64_t mixed(uint64_t x)
 {
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -88,7 +91,7 @@ struct Sets
     LargeVector<uint32_t> sizes;
 };
 
-template <typename Word> Sets numberSets(size_t n, Word word)
+template <typename Word> Sets numberSets(size_t n, Word word, YieldThrottle &throttle)
 {
     size_t tableSize = 16;
     while (tableSize < n + n / 2)
@@ -109,11 +112,18 @@ template <typename Word> Sets numberSets(size_t n, Word word)
         for (size_t i = from; i < to; ++i)
             hashes[i] = hashOf(word(i), scratch);
     };
+    // Asked on this thread alone: the other's half is waited for, whatever happens here.
+    auto hashRangeAsking = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; i += kAskEvery) {
+            hashRange(i, std::min(to, i + kAskEvery));
+            throttle.tick();
+        }
+    };
     const size_t half = n >= (size_t(1) << 15) ? n / 2 : n;
     std::future<void> other;
     if (half < n)
         other = std::async(std::launch::async, hashRange, half, n);
-    hashRange(0, half);
+    hashRangeAsking(0, half);
     if (other.valid())
         other.get();
     constexpr size_t kAhead = 16;
@@ -131,23 +141,28 @@ template <typename Word> Sets numberSets(size_t n, Word word)
         const auto set = static_cast<uint32_t>((table[at] & UINT32_MAX) - 1);
         sets.setOf[i] = set;
         ++sets.sizes[set];
+        if (i % kAskEvery == 0)
+            throttle.tick();
     }
     return sets;
 }
 
 } // namespace
 
-AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options)
+AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options,
+                             const std::function<void()> &yield)
 {
-    YieldThrottle throttle({});
+    YieldThrottle throttle(yield);
     // Only the words of sets of two or more are sorted: in most lists a few of
     // them. Each keeps its set's number through the sort.
     WordBuffer members;
     std::vector<uint32_t> memberSet;
     {
         const WordBuffer all = findMatches(file, WordTest::every(), throttle, options);
+        throttle.check();
         const LargeVector<uint32_t> kept = firstOfEachFold(all);
-        const Sets first = numberSets(kept.size(), [&](size_t i) { return all[kept[i]]; });
+        throttle.check();
+        const Sets first = numberSets(kept.size(), [&](size_t i) { return all[kept[i]]; }, throttle);
         // The sets of two or more, numbered again from 0, each with its
         // first word's key; a word whose key differs from its set's (the
         // hashes agreed by chance) goes to the set of its own key.
@@ -157,6 +172,8 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
         std::string key;
         Text scratch;
         for (size_t i = 0; i < kept.size(); ++i) {
+            if (i % kAskEvery == 0)
+                throttle.tick();
             const uint32_t s = first.setOf[i];
             if (first.sizes[s] < 2)
                 continue;
@@ -178,7 +195,8 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
         }
     }
     const size_t sets = memberSet.empty() ? 0 : *std::max_element(memberSet.begin(), memberSet.end()) + 1;
-    words_ = collator.sortedUnique(std::move(members));
+    throttle.check();
+    words_ = collator.sortedUnique(std::move(members), yield);
     // The sort leaves out exact repeats, so the sets are counted again: a word
     // that was only repeated now stands alone. Numbered in the collator's
     // order, the sets come in the order of their first words.

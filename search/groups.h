@@ -17,7 +17,10 @@ namespace quorvella {
 class AnagramGroups
 {
 public:
-    AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options = {});
+    // `yield`, when given, is called now and then while the list is read and
+    // sorted; it may throw to end the search.
+    AnagramGroups(WordListFile &file, const TextCollator &collator, const ScanOptions &options = {},
+                  const std::function<void()> &yield = {});
 
     // How many sets of two or more words there are.
     size_t size() const { return starts_.size(); }

@@ -6,6 +6,7 @@
 #include "wordtest.h"
 
 #include <algorithm>
+#include <array>
 
 namespace quorvella {
 
@@ -19,45 +20,47 @@ using phrase::Rest;
 using phrase::takeOut;
 
 PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextCollator &collator,
-                           const ScanOptions &options)
+                           const ScanOptions &options, const std::function<void()> &yield)
     : query_(q)
 {
+    // Each word is a level of the search, on the stack: the depth is bounded.
+    if (q.maxWords > PhraseQuery::kMostWords)
+        throw SearchError(QStringLiteral("A phrase can have at most %1 words").arg(PhraseQuery::kMostWords));
     const Letters l = lettersOf(q.phrase);
-    YieldThrottle throttle({});
+    YieldThrottle throttle(yield);
     words_ = collator.sortedUnique(
-        findMatches(file, WordTest::within(l.literals, l.blanks, q.minLength), throttle, options));
+        findMatches(file, WordTest::within(l.literals, l.blanks, q.minLength), throttle, options), yield);
 
-    // The alphabet: the phrase's characters, then, with blanks, every other
-    // character of the words found.
-    std::vector<std::pair<char32_t, size_t>> cap = counts(l.literals);
+    // The alphabet: the phrase's characters, each in a field wide enough for
+    // its count, then, with blanks, the field of the characters beyond them.
     std::vector<Text> decoded(words_.size());
     for (size_t i = 0; i < words_.size(); ++i)
         decoded[i] = decode(words_[i], Encoding::Utf8);
-    if (l.blanks > 0) {
-        for (const Text &w : decoded) {
-            for (char32_t c : w) {
-                if (std::none_of(cap.begin(), cap.end(), [c](const auto &p) { return p.first == c; }))
-                    cap.emplace_back(c, 0);
-            }
-        }
-    }
+    std::vector<Field> wanted;
+    for (const auto &[c, n] : counts(l.literals))
+        wanted.push_back(Field{c, 0, 0, 0, n});
+    if (l.blanks > 0)
+        wanted.push_back(Field{U'?', 0, 0, 0, l.blanks, true});
     unsigned word = 0, used = 0;
-    for (const auto &[c, n] : cap) {
-        const auto width = static_cast<unsigned>(std::bit_width(n + l.blanks)) + 1;
-        if (used + width > 64) {
+    for (Field f : wanted) {
+        f.width = static_cast<unsigned>(std::bit_width(f.cap)) + 1;
+        if (used + f.width > 64) {
             ++word;
             used = 0;
         }
         if (word > 1)
             throw SearchError(QStringLiteral("The phrase has too many different characters"));
-        const Field f{c, word, used, width};
-        const uint64_t guard = uint64_t(1) << (used + width - 1);
+        f.word = word;
+        f.shift = used;
+        const uint64_t guard = uint64_t(1) << (used + f.width - 1);
         (word == 0 ? guards_.lo : guards_.hi) |= guard;
         (word == 0 ? belowGuards_.lo : belowGuards_.hi) |= guard - (uint64_t(1) << used);
-        fieldAtGuard_[word * 64 + used + width - 1] = static_cast<int>(fields_.size());
+        fieldAtGuard_[word * 64 + used + f.width - 1] = static_cast<int>(fields_.size());
+        if (f.others)
+            othersField_ = static_cast<int>(fields_.size());
         fields_.push_back(f);
-        controlField_.push_back(c < 32);
-        used += width;
+        controlField_.push_back(!f.others && f.c < 32);
+        used += f.width;
     }
 
     // What remains once the --with words are taken out.
@@ -140,21 +143,28 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
     }
 
     // Which totals the key lengths can make, word count by word count: a
-    // search that cannot end on the phrase's length is never begun.
+    // search that cannot end on the phrase's length is never begun. A row is
+    // the row above shifted by each length, a machine word at a time.
     const size_t maxWords = std::min(q.maxWords, start_.length + 1);
-    reachable_.assign(maxWords + 1, std::vector<bool>(start_.length + 1, false));
-    reachable_[0][0] = true;
+    const size_t rowWords = start_.length / 64 + 1;
+    reachable_.assign(maxWords + 1, std::vector<uint64_t>(rowWords, 0));
+    reachable_[0][0] = 1;
     std::vector<uint32_t> lengths(keyLength_.begin(), keyLength_.end());
     lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
     for (size_t d = 1; d <= maxWords; ++d) {
-        for (size_t n = 0; n <= start_.length; ++n) {
-            for (uint32_t len : lengths) {
-                if (len <= n && reachable_[d - 1][n - len]) {
-                    reachable_[d][n] = true;
-                    break;
-                }
+        const std::vector<uint64_t> &above = reachable_[d - 1];
+        std::vector<uint64_t> &row = reachable_[d];
+        for (uint32_t len : lengths) {
+            const size_t skip = len / 64, bits = len % 64;
+            for (size_t i = rowWords; i-- > skip;) {
+                uint64_t v = above[i - skip] << bits;
+                if (bits > 0 && i - skip > 0)
+                    v |= above[i - skip - 1] >> (64 - bits);
+                row[i] |= v;
             }
         }
+        // Bits past the phrase's length stay clear.
+        row[rowWords - 1] &= ~uint64_t(0) >> (63 - start_.length % 64);
     }
 
     // Each --with word goes before the list words that come after it.
@@ -181,13 +191,31 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
 Key PhraseSearch::keyOf(const Text &word, bool &inAlphabet) const
 {
     Key k;
+    std::array<size_t, 64> seen{};
+    size_t others = 0;
     for (char32_t c : word) {
-        auto it = std::find_if(fields_.begin(), fields_.end(), [c](const Field &f) { return f.c == c; });
-        if (it == fields_.end()) {
+        auto it = std::find_if(fields_.begin(), fields_.end(), [c](const Field &f) { return !f.others && f.c == c; });
+        const auto f = static_cast<size_t>(it - fields_.begin());
+        if (it != fields_.end() && seen[f] < it->cap) {
+            ++seen[f];
+            (it->word == 0 ? k.lo : k.hi) += uint64_t(1) << it->shift;
+            continue;
+        }
+        // Beyond the phrase's characters: only a blank stands for it, and a
+        // blank never stands for a control character.
+        if (othersField_ < 0 || c < 32) {
             inAlphabet = false;
             return k;
         }
-        (it->word == 0 ? k.lo : k.hi) += uint64_t(1) << it->shift;
+        ++others;
+    }
+    if (others > 0) {
+        const Field &f = fields_[static_cast<size_t>(othersField_)];
+        if (others > f.cap) {
+            inAlphabet = false;
+            return k;
+        }
+        (f.word == 0 ? k.lo : k.hi) += uint64_t(others) << f.shift;
     }
     return k;
 }
@@ -225,24 +253,29 @@ bool PhraseSearch::fits(const Rest &r, const Key &w, size_t wordLength, Rest &ou
     return true;
 }
 
-// The keys from `fromKey` on that use up exactly what is left.
-void PhraseSearch::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const
+// The keys from `fromKey` on that use up exactly what is left; returns how
+// many keys were looked at, the work it took.
+size_t PhraseSearch::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const
 {
     out.clear();
     if (r.blanks == 0) {
         const size_t h = KeyHash()(r.key) >> 7 & keyBitMask_;
         if (!(keyBits_[h / 64] >> (h % 64) & 1))
-            return;
+            return 1;
         const auto it = keyIndex_.find(r.key);
         if (it != keyIndex_.end() && it->second >= fromKey && keyLength_[it->second] == r.length)
             out.push_back(it->second);
-        return;
+        return 1;
     }
+    // With blanks, every key of the rest's length is tried.
     Rest after;
-    for (size_t k = std::max(fromKey, firstAtMost(r.length)); k < firstAtMost(r.length - 1) && k < keys_.size(); ++k) {
+    const size_t from = std::max(fromKey, firstAtMost(r.length));
+    const size_t to = std::min(firstAtMost(r.length - 1), keys_.size());
+    for (size_t k = from; k < to; ++k) {
         if (fits(r, keys_[k], keyLength_[k], after))
             out.push_back(static_cast<uint32_t>(k));
     }
+    return 1 + (to > from ? to - from : 0);
 }
 
 } // namespace quorvella

@@ -19,6 +19,12 @@ struct PhraseQuery
     size_t minLength = 2;
     // Words every phrase holds, whether or not the list has them.
     std::vector<Text> with;
+    // How many phrases of one batch (those that share all their words but the
+    // last two) are held at once: a larger batch is found again slice by
+    // slice, so memory stays bounded however many phrases there are.
+    size_t heldPairs = size_t(1) << 18;
+    // At most this many words a phrase: the search goes as deep as that.
+    static constexpr size_t kMostWords = 255;
 };
 
 // Each phrase's words, in the collator's order; returns false to stop.

@@ -51,61 +51,113 @@ void PhraseSearch::oneWord()
 
 using phrase::Rest;
 
+namespace {
+
+using Pair = std::pair<uint32_t, uint32_t>;
+
+// The pairs (x, y) with x from `xs`, y from `ys`, both at or after `minRank`,
+// x before y (or, with `same`, x at y too), after `after` when given and not
+// after `bound`: each list is in rank order, so only the pairs in that window
+// are looked at.
+void pairsBetween(const std::vector<uint32_t> &xs, const std::vector<uint32_t> &ys, bool same, uint32_t minRank,
+                  const Pair *after, const Pair &bound, std::vector<Pair> &out)
+{
+    for (auto x = std::lower_bound(xs.begin(), xs.end(), std::max(minRank, after ? after->first : 0));
+         x != xs.end() && *x <= bound.first; ++x) {
+        uint64_t from = std::max<uint64_t>(minRank, same ? *x : uint64_t(*x) + 1);
+        if (after && *x == after->first)
+            from = std::max<uint64_t>(from, uint64_t(after->second) + 1);
+        for (auto y = std::lower_bound(ys.begin(), ys.end(), from); y != ys.end() && Pair(*x, *y) <= bound; ++y)
+            out.emplace_back(*x, *y);
+    }
+}
+
+} // namespace
+
 // The last two words of the phrases that hold prefix_ and then what is left
 // in `r`, each word at or after `minRank`: found over keys, then spelled out,
-// sorted and handed on.
+// sorted and handed on. A batch of more pairs than the query holds at once
+// is handed on in slices of that many, in order, each found by going over the keys again, so
+// that memory stays bounded however many phrases there are.
 void PhraseSearch::pairs(const Rest &r, uint32_t minRank)
 {
     const size_t minLength = std::max<size_t>(query_.minLength, 1);
     if (r.length < 2 * minLength || !reachable(2, r.length) || !carryOn())
         return;
-    std::vector<std::pair<uint32_t, uint32_t>> batch;
+    std::vector<Pair> batch;
     std::vector<uint32_t> lastKeys;
     Rest rest;
+    // The pairs handed on so far end at `last`; those found are kept up to `bound`.
+    Pair last;
+    const Pair *after = nullptr;
+    Pair bound{UINT32_MAX, UINT32_MAX};
+    bool sliced = false;
+    const size_t slice = std::max<size_t>(query_.heldPairs, 1);
     auto spell = [&](uint32_t k, uint32_t k2) {
-        const std::vector<uint32_t> &firstWords = keyWords_[k];
-        const std::vector<uint32_t> &lastWords = keyWords_[k2];
-        const auto a0 = std::lower_bound(firstWords.begin(), firstWords.end(), minRank);
-        const auto b0 = std::lower_bound(lastWords.begin(), lastWords.end(), minRank);
-        for (auto a = a0; a != firstWords.end(); ++a) {
-            for (auto b = k2 == k ? a : b0; b != lastWords.end(); ++b)
-                batch.emplace_back(std::min(*a, *b), std::max(*a, *b));
+        const std::vector<uint32_t> &a = keyWords_[k], &b = keyWords_[k2];
+        pairsBetween(a, b, k == k2, minRank, after, bound, batch);
+        if (k != k2)
+            pairsBetween(b, a, false, minRank, after, bound, batch);
+        if (batch.size() >= 2 * slice) {
+            std::nth_element(batch.begin(), batch.begin() + static_cast<ptrdiff_t>(slice - 1), batch.end());
+            batch.resize(slice);
+            bound = *std::max_element(batch.begin(), batch.end());
+            sliced = true;
         }
     };
     const Branches keys = branches(r, 2);
-    if (!carryOn(keys.size()))
-        return;
     const uint64_t without = gone(r);
-    for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
-        const uint32_t k = keys[i];
-        if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
-            continue;
-        if (keys.character >= 0) {
-            // The first holds the rarest character left; a pair of two such
-            // keys is taken from the earlier one.
-            keysOfRest(rest, 0, lastKeys);
-            for (uint32_t k2 : lastKeys) {
-                if (lastRank_[k2] >= minRank
-                    && (k2 >= k || countOf(keys_[k2], static_cast<size_t>(keys.character)) == 0))
-                    spell(k, k2);
-            }
-        } else {
-            // The first is the longer (keys come longest first).
-            keysOfRest(rest, k, lastKeys);
-            for (uint32_t k2 : lastKeys) {
-                if (lastRank_[k2] >= minRank)
-                    spell(k, k2);
+    auto everyKeyPair = [&] {
+        if (!carryOn(keys.size()))
+            return;
+        for (size_t i = keys.next(0, without); i < keys.size(); i = keys.next(i + 1, without)) {
+            const uint32_t k = keys[i];
+            if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
+                continue;
+            if (keys.character >= 0) {
+                // The first holds the rarest character left; a pair of two such
+                // keys is taken from the earlier one.
+                if (!carryOn(keysOfRest(rest, 0, lastKeys)))
+                    return;
+                for (uint32_t k2 : lastKeys) {
+                    if (lastRank_[k2] >= minRank
+                        && (k2 >= k || countOf(keys_[k2], static_cast<size_t>(keys.character)) == 0))
+                        spell(k, k2);
+                }
+            } else {
+                // The first is the longer (keys come longest first).
+                if (!carryOn(keysOfRest(rest, k, lastKeys)))
+                    return;
+                for (uint32_t k2 : lastKeys) {
+                    if (lastRank_[k2] >= minRank)
+                        spell(k, k2);
+                }
             }
         }
-    }
-    std::sort(batch.begin(), batch.end());
+    };
     const size_t n = prefix_.size();
     prefix_.resize(n + 2);
-    for (const auto &[a, b] : batch) {
-        prefix_[n] = a;
-        prefix_[n + 1] = b;
-        if (!hand(prefix_.data(), n + 2))
+    for (;;) {
+        everyKeyPair();
+        if (stopped_)
             break;
+        std::sort(batch.begin(), batch.end());
+        if (sliced && batch.size() > slice)
+            batch.resize(slice);
+        for (const auto &[a, b] : batch) {
+            prefix_[n] = a;
+            prefix_[n + 1] = b;
+            if (!hand(prefix_.data(), n + 2))
+                break;
+        }
+        if (!sliced || stopped_ || batch.empty())
+            break;
+        // The next slice: the pairs after the last one handed on.
+        last = batch.back();
+        after = &last;
+        bound = Pair{UINT32_MAX, UINT32_MAX};
+        sliced = false;
+        batch.clear();
     }
     prefix_.resize(n);
 }
@@ -184,8 +236,8 @@ void PhraseSearch::run(const PhraseTake &take, const std::function<bool()> &carr
 }
 
 PhraseFinder::PhraseFinder(WordListFile &file, const PhraseQuery &query, const TextCollator &collator,
-                           const ScanOptions &options)
-    : search_(std::make_unique<PhraseSearch>(file, query, collator, options))
+                           const ScanOptions &options, const std::function<void()> &yield)
+    : search_(std::make_unique<PhraseSearch>(file, query, collator, options, yield))
 {
 }
 

@@ -32,8 +32,10 @@ class PhraseFinder
 public:
     // Reads the list; throws SearchError when it cannot be read, or when the
     // phrase has too many different characters for the keys.
+    // `yield`, when given, is called now and then while the list is read and
+    // sorted; it may throw to end the search.
     PhraseFinder(WordListFile &file, const PhraseQuery &query, const TextCollator &collator,
-                 const ScanOptions &options = {});
+                 const ScanOptions &options = {}, const std::function<void()> &yield = {});
     ~PhraseFinder();
     PhraseFinder(const PhraseFinder &) = delete;
     PhraseFinder &operator=(const PhraseFinder &) = delete;

@@ -30,7 +30,8 @@ public:
     using Rest = phrase::Rest;
     using Field = phrase::Field;
 
-    PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextCollator &collator, const ScanOptions &options);
+    PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextCollator &collator, const ScanOptions &options,
+                 const std::function<void()> &yield);
     void run(const PhraseTake &take, const std::function<bool()> &carryOn);
 
     bool fits(const Rest &r, const Key &w, size_t wordLength, Rest &out) const;
@@ -40,12 +41,13 @@ public:
     }
     bool reachable(size_t words, size_t length) const
     {
-        return words < reachable_.size() && length < reachable_[words].size() && reachable_[words][length];
+        return words < reachable_.size() && length / 64 < reachable_[words].size()
+            && (reachable_[words][length / 64] >> (length % 64) & 1);
     }
     Key keyOf(const Text &word, bool &inAlphabet) const;
     // The first key index whose length is at most `len`.
     size_t firstAtMost(size_t len) const { return len >= byLength_.size() ? 0 : byLength_[len]; }
-    void keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const;
+    size_t keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32_t> &out) const;
     unsigned countOf(const Key &k, size_t field) const
     {
         const Field &f = fields_[field];
@@ -79,6 +81,8 @@ public:
     // Per field's guard bit (0..127): the field.
     std::vector<int> fieldAtGuard_ = std::vector<int>(128, -1);
     std::vector<bool> controlField_;
+    // The field of the characters beyond the phrase's, or -1 without blanks.
+    int othersField_ = -1;
     Rest start_;
     // Keys, longest first; their words' ranks in order.
     std::vector<Key> keys_;
@@ -98,8 +102,8 @@ public:
     std::vector<uint64_t> keyBits_;
     size_t keyBitMask_ = 0;
     std::vector<uint32_t> byLength_;
-    // reachable_[d][n]: whether d words of the lengths the keys have can make n characters.
-    std::vector<std::vector<bool>> reachable_;
+    // Bit n of reachable_[d]: whether d words of the lengths the keys have can make n characters.
+    std::vector<std::vector<uint64_t>> reachable_;
     // Per field, all the bits below its guard: a key plus these, kept to the
     // guards, shows which characters the key holds.
     Key belowGuards_;

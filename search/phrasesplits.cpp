@@ -68,8 +68,8 @@ bool PhraseSearch::splits(const Rest &r, size_t words, uint32_t minRank)
         return false;
     std::vector<uint32_t> lastKeys;
     if (words == 1) {
-        keysOfRest(r, 0, lastKeys);
-        return std::any_of(lastKeys.begin(), lastKeys.end(), [&](uint32_t k) { return lastRank_[k] >= minRank; });
+        carryOn(keysOfRest(r, 0, lastKeys));
+        return !stopped_ && std::any_of(lastKeys.begin(), lastKeys.end(), [&](uint32_t k) { return lastRank_[k] >= minRank; });
     }
     if (known_.empty())
         known_.resize(kKnownSlots);
@@ -94,7 +94,7 @@ bool PhraseSearch::splits(const Rest &r, size_t words, uint32_t minRank)
         if (lastRank_[k] < minRank || !fits(r, keys_[k], keyLength_[k], rest))
             continue;
         if (words == 2) {
-            keysOfRest(rest, 0, lastKeys);
+            carryOn(keysOfRest(rest, 0, lastKeys));
             for (uint32_t k2 : lastKeys) {
                 if (lastRank_[k2] >= minRank) {
                     found = true;

@@ -17,7 +17,7 @@ size_t characterCount(std::string_view utf8)
 }
 
 WordBuffer wordsWithin(WordListFile &file, const WithinQuery &query, const TextCollator &collator,
-                       const ScanOptions &options)
+                       const ScanOptions &options, const std::function<void()> &yield)
 {
     Text letters;
     size_t blanks = 0;
@@ -27,9 +27,9 @@ WordBuffer wordsWithin(WordListFile &file, const WithinQuery &query, const TextC
         else
             letters += c;
     }
-    YieldThrottle throttle({});
-    const SortedWords sorted
-        = collator.sortedUnique(findMatches(file, WordTest::within(letters, blanks, query.minLength), throttle, options));
+    YieldThrottle throttle(yield);
+    const SortedWords sorted = collator.sortedUnique(
+        findMatches(file, WordTest::within(letters, blanks, query.minLength), throttle, options), yield);
     // The collator's order within each length, kept by a stable sort.
     std::vector<std::pair<size_t, uint32_t>> byLength;
     byLength.reserve(sorted.size());

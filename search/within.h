@@ -7,6 +7,8 @@
 #include "text.h"
 #include "wordlist.h"
 
+#include <functional>
+
 namespace quorvella {
 
 // What --within asks for. `letters` is lowercased and holds no space; each
@@ -20,8 +22,10 @@ struct WithinQuery
 // The words of `file` made of some of the query's letters, each letter used
 // once, each word once (as the window lists its matches): longest first,
 // words of one length in the collator's order.
+// `yield`, when given, is called now and then while the list is read and
+// sorted; it may throw to end the search.
 WordBuffer wordsWithin(WordListFile &file, const WithinQuery &query, const TextCollator &collator,
-                       const ScanOptions &options = {});
+                       const ScanOptions &options = {}, const std::function<void()> &yield = {});
 
 // The number of characters of a word in UTF-8.
 size_t characterCount(std::string_view utf8);
