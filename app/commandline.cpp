@@ -149,18 +149,20 @@ quint64 positiveNumber(const QCommandLineParser &parser, const QString &name, qu
     if (!parser.isSet(name) || !error.isEmpty())
         return 0;
     const QString value = parser.values(name).constLast();
-    const bool digits = !value.isEmpty() && std::all_of(value.begin(), value.end(), [](QChar c) {
+    const QString number = value.trimmed();
+    const bool digits = !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) {
         return c >= u'0' && c <= u'9';
     });
     bool ok = false;
-    const quint64 n = digits ? value.toULongLong(&ok) : 0;
+    const quint64 n = digits ? number.toULongLong(&ok) : 0;
     if (!digits || (ok && n == 0)) {
         error = QStringLiteral("--%1 takes a positive whole number, not '%2'.").arg(name, shownFileName(value));
         return 0;
     }
     if (!ok || n > most) {
-        error = QStringLiteral("--%1 takes a whole number from 1 to %2; '%3' is too large.")
-                    .arg(name, QString::number(most), shownFileName(value));
+        const QString range = most == UINT64_MAX ? QStringLiteral("a positive whole number")
+                                                 : QStringLiteral("a whole number from 1 to %1").arg(most);
+        error = QStringLiteral("--%1 takes %2; '%3' is too large.").arg(name, range, shownFileName(value));
         return 0;
     }
     return n;

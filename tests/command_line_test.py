@@ -11,6 +11,7 @@ window run on the X server in DISPLAY, where the test types a word into it.
 import itertools
 import os
 import re
+import resource
 import shutil
 import signal
 import socket
@@ -94,9 +95,10 @@ CASES = [
     (["--help", "--version", "--find", "x"], None, 0, HELP, ""),
     (["--version", "--version"], None, 0, VERSION, ""),
     (["-platform", "offscreen", "--version"], None, 0, VERSION, ""),
-    (["--bogus"], None, 2, "", error("Unknown option 'bogus'.")),
-    (["words.txt", "--bogus", "--help"], None, 2, "", error("Unknown option 'bogus'.")),
-    (["-platform", "offscreen", "-x"], None, 2, "", error("Unknown option 'x'.")),
+    (["--bogus"], None, 2, "", error("Unknown option '--bogus'.")),
+    (["words.txt", "--bogus", "--help"], None, 2, "", error("Unknown option '--bogus'.")),
+    (["-platform", "offscreen", "-x"], None, 2, "", error("Unknown option '-x'.")),
+    (["--bogus=3", "words.txt"], None, 2, "", error("Unknown option '--bogus'.")),
     (["--find"], None, 2, "", error("Missing value after '--find'.")),
     (["words.txt", "other.txt"], None, 2, "", error("Only one FILE may be given; got 2.")),
     ([""], None, 2, "", error("The FILE name is empty.")),
@@ -137,6 +139,9 @@ CASES = [
     (["--phrases", "lis?en", "--max-words", "1", "-"], WORDS, 0, FOUND, ""),
     (["--phrases", "listen", "--with", "zz", "parts.txt"], None, 1, "",
      'quorvella: "zz" does not fit in the phrase: no phrase holds it.\n'),
+    # A word that does not fit is shown as names are: it cannot steer the terminal.
+    (["--phrases", "listen", "--with", "x\x1b]0;T\x07\ny", "parts.txt"], None, 1, "",
+     'quorvella: "x\\x1B]0;T\\x07\\ny" does not fit in the phrase: no phrase holds it.\n'),
     (["--phrases", "qqq", "parts.txt"], None, 1, "", ""),
     # Anagram sets, each in order, the sets in the order of their first words.
     (["--groups", "words.txt"], None, 0, b"enlist listen silent tinsel\n", ""),
@@ -150,6 +155,16 @@ CASES = [
     (["--phrases", "ab", "--max-words", "0"], None, 2, "", error("--max-words takes a positive whole number, not '0'.")),
     (["--phrases", "ab", "--min-length", "x"], None, 2, "", error("--min-length takes a positive whole number, not 'x'.")),
     (["--phrases", "ab", "--limit", "-3"], None, 2, "", error("--limit takes a positive whole number, not '-3'.")),
+    # Whole numbers past what a count holds, or past the deepest phrase.
+    (["--phrases", "ab", "--limit", "99999999999999999999"], None, 2, "",
+     error("--limit takes a positive whole number; '99999999999999999999' is too large.")),
+    (["--within", "ab", "--min-length", "18446744073709551616"], None, 2, "",
+     error("--min-length takes a positive whole number; '18446744073709551616' is too large.")),
+    (["--phrases", "ab", "--max-words", "256"], None, 2, "",
+     error("--max-words takes a whole number from 1 to 255; '256' is too large.")),
+    (["--phrases", "ab", "--max-words", "50000", "--max-words", "255", "parts.txt"], None, 1, "", ""),
+    (["--phrases", "ab", "--with", ""], None, 2, "", error("--with takes a word, not ''.")),
+    (["--phrases", "ab", "--with", "a", "--with", "  "], None, 2, "", error("--with takes a word, not '  '.")),
     (["--within", "ab", "--min-length", "2.5"], None, 2, "", error("--min-length takes a positive whole number, not '2.5'.")),
     (["--find", "x", "--within", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
     (["--groups", "--phrases", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
@@ -332,6 +347,54 @@ for label, args, line in [("--find | head -1", ["--find", "listen", "big.txt"], 
     check(label, "first line", first, line)
     check(label, "exit status", str(status).encode(), "0")
     check(label, "standard error", err, "")
+# A reader that leaves while the search has printed nothing ends it, even
+# when the list is a stream that never ends.
+for args in (["--find", "listen"], ["--within", "listen"], ["--phrases", "listen"], ["--groups"]):
+    label = " ".join(args) + " on an endless stream, its reader gone"
+    feed, given = os.pipe()
+    reader = subprocess.Popen([APP] + args + ["-"], cwd=WORK, env=no_display_env(), stdin=feed,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    os.close(feed)
+    os.write(given, WORDS)
+    reader.stdout.close()
+    try:
+        status = reader.wait(timeout=20)
+        check(label, "standard error", reader.stderr.read(), "")
+    except subprocess.TimeoutExpired:
+        reader.kill()
+        reader.wait()
+        failures.append("%s: still running after 20 s" % label)
+    os.close(given)
+    print("ok" if not failures else "..", label)
+
+
+def limited(what, value):
+    return lambda: resource.setrlimit(what, (value, value))
+
+
+# A phrase of as many words as the search goes deep runs on a small stack.
+fixture(b"a.txt", b"a\n")
+done = subprocess.run([APP, "--phrases", "a" * 255, "--max-words", "255", "--min-length", "1", "a.txt"], cwd=WORK,
+                      env=no_display_env(), capture_output=True, timeout=60,
+                      preexec_fn=limited(resource.RLIMIT_STACK, 256 << 10))
+check("255 words on a 256 KiB stack", "exit status", str(done.returncode).encode(), "0")
+check("255 words on a 256 KiB stack", "standard output", done.stdout, b" ".join([b"a"] * 255) + b"\n")
+# Every string of a and b up to 16 letters: one batch of the phrase's last two
+# words holds billions of phrases, yet the first comes within bounded memory.
+fixture(b"ab16.txt", "".join("".join(t) + "\n" for n in range(1, 17)
+                             for t in itertools.product("ab", repeat=n)).encode())
+label = "a batch of billions of phrases in 1 GiB of address space"
+reader = subprocess.Popen([APP, "--phrases", "a" * 16 + "b" * 16, "--max-words", "2", "--min-length", "1",
+                           "ab16.txt"], cwd=WORK, env=no_display_env(), stdout=subprocess.PIPE,
+                          stderr=subprocess.PIPE, preexec_fn=limited(resource.RLIMIT_AS, 1 << 30))
+first = reader.stdout.readline()
+reader.stdout.close()
+err = reader.stderr.read()
+status = reader.wait(timeout=60)
+check(label, "first line", first, b"a" * 16 + b" " + b"b" * 16 + b"\n")
+check(label, "exit status", str(status).encode(), "0")
+check(label, "standard error", err, "")
+
 # A full disk is an error, whatever was to be written.
 FULL = [
     (["--find", "listen", "words.txt"], "quorvella: Cannot write the results. No space left on device.\n"),

@@ -156,9 +156,10 @@ struct PhraseCase
     QStringList with;
 };
 
-QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator, const ScanOptions &options)
+QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator, const ScanOptions &options,
+                      size_t heldPairs = PhraseQuery().heldPairs)
 {
-    PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}};
+    PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}, heldPairs};
     std::erase(query.phrase, U' ');
     for (const QString &w : c.with)
         query.with.push_back(lowered(w));
@@ -281,10 +282,63 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
     WordListFile file(files.write("list.txt", content));
     for (const PhraseCase &c : cases) {
         const QStringList expected = reference::phrases(content, c.phrase, c.maxWords, c.minLength, c.with);
-        ASSERT_EQ(lines(phrasesOf(file, c, collator, {})), lines(expected))
+        // The last two words are held a few pairs at a time too: each slice
+        // found again after the one before, in order, none twice.
+        for (size_t held : {size_t(1), size_t(2), size_t(5), PhraseQuery().heldPairs}) {
+            ASSERT_EQ(lines(phrasesOf(file, c, collator, {}, held)), lines(expected))
+                << "--phrases " << c.phrase.toStdString() << " --max-words " << c.maxWords << " --min-length "
+                << c.minLength << " with " << c.with.join(u',').toStdString() << ", " << held << " pairs held";
+        }
+    }
+}
+
+// Blanks stand for characters of any number of kinds: a list of more
+// different characters than a phrase key has room for, one each (a CJK
+// character beside an a or a b), and words of them with the phrase's.
+TEST_P(WordSearches, PhrasesWithBlanksOnListsOfManyCharacters)
+{
+    std::string content = "ab\nba\naab\nb\na\n";
+    for (char32_t c = 0x4E00; c < 0x4E00 + 90; ++c) {
+        std::string cjk;
+        appendUtf8(c, cjk);
+        content += (c % 2 ? "a" : "b") + cjk + "\n" + cjk + "\n";
+    }
+    const std::vector<PhraseCase> cases = {
+        {"a?", 2, 1, {}},
+        {"ab?", 3, 1, {}},
+        {"a??", 2, 1, {}},
+        {"ab???", 2, 1, {}},
+        {"????", 2, 1, {}},
+        {"ab??", 3, 2, {"ba"}},
+    };
+    const TextCollator collator;
+    TempFiles files;
+    WordListFile file(files.write("list.txt", content));
+    for (const PhraseCase &c : cases) {
+        const QStringList expected = reference::phrases(content, c.phrase, c.maxWords, c.minLength, c.with);
+        ASSERT_FALSE(expected.isEmpty()) << c.phrase.toStdString();
+        ASSERT_EQ(lines(phrasesOf(file, c, collator, {}, 3)), lines(expected))
             << "--phrases " << c.phrase.toStdString() << " --max-words " << c.maxWords << " --min-length "
             << c.minLength << " with " << c.with.join(u',').toStdString();
     }
+}
+
+// A phrase of as many words as a search goes deep: every word used, each a
+// level of the search; one more is refused at once.
+TEST(Phrases, AsManyWordsAsTheSearchGoesDeep)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", "a\n"));
+    const TextCollator collator;
+    const size_t most = PhraseQuery::kMostWords;
+    size_t seen = 0;
+    PhraseFinder(file, PhraseQuery{Text(most, U'a'), most, 1, {}}, collator)
+        .run([&](const std::vector<std::string_view> &words) {
+            EXPECT_EQ(words.size(), most);
+            return ++seen > 0;
+        });
+    EXPECT_EQ(seen, 1u);
+    EXPECT_THROW(PhraseFinder(file, PhraseQuery{Text(most + 1, U'a'), most + 1, 1, {}}, collator), SearchError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
