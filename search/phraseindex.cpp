@@ -267,15 +267,31 @@ size_t PhraseSearch::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint3
             out.push_back(it->second);
         return 1;
     }
-    // With blanks, every key of the rest's length is tried.
+    // With blanks, the keys of the rest's length are tried: those that hold
+    // its rarest character, as a key that uses up the rest holds them all;
+    // every one when only blanks are left.
     Rest after;
-    const size_t from = std::max(fromKey, firstAtMost(r.length));
-    const size_t to = std::min(firstAtMost(r.length - 1), keys_.size());
-    for (size_t k = from; k < to; ++k) {
-        if (fits(r, keys_[k], keyLength_[k], after))
-            out.push_back(static_cast<uint32_t>(k));
+    const int c = rarest(r);
+    if (c < 0) {
+        const size_t from = std::max(fromKey, firstAtMost(r.length));
+        const size_t to = std::min(firstAtMost(r.length - 1), keys_.size());
+        for (size_t k = from; k < to; ++k) {
+            if (fits(r, keys_[k], keyLength_[k], after))
+                out.push_back(static_cast<uint32_t>(k));
+        }
+        return 1 + (to > from ? to - from : 0);
     }
-    return 1 + (to > from ? to - from : 0);
+    // Keys come longest first, so those of one length stand together.
+    const std::vector<uint32_t> &with = keysWith_[static_cast<size_t>(c)];
+    const auto from = std::partition_point(with.begin(), with.end(), [&](uint32_t k) {
+        return keyLength_[k] > r.length || k < fromKey;
+    });
+    const auto to = std::partition_point(from, with.end(), [&](uint32_t k) { return keyLength_[k] == r.length; });
+    for (auto k = from; k != to; ++k) {
+        if (fits(r, keys_[*k], keyLength_[*k], after))
+            out.push_back(*k);
+    }
+    return 1 + static_cast<size_t>(to - from);
 }
 
 } // namespace quorvella
