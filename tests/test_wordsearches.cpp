@@ -294,10 +294,11 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
 
 // Blanks stand for characters of any number of kinds: a list of more
 // different characters than a phrase key has room for, one each (a CJK
-// character beside an a or a b), and words of them with the phrase's.
+// character beside an a or a b), and words of them with the phrase's. Never
+// for a control character, the phrase's own or another.
 TEST_P(WordSearches, PhrasesWithBlanksOnListsOfManyCharacters)
 {
-    std::string content = "ab\nba\naab\nb\na\n";
+    std::string content = "ab\nba\naab\nb\na\na\x01\nb\x01" "a\n\x02\x02\n";
     for (char32_t c = 0x4E00; c < 0x4E00 + 90; ++c) {
         std::string cjk;
         appendUtf8(c, cjk);
@@ -310,6 +311,7 @@ TEST_P(WordSearches, PhrasesWithBlanksOnListsOfManyCharacters)
         {"ab???", 2, 1, {}},
         {"????", 2, 1, {}},
         {"ab??", 3, 2, {"ba"}},
+        {QString::fromLatin1("a\x01?"), 2, 1, {}},
     };
     const TextCollator collator;
     TempFiles files;
