@@ -1,6 +1,7 @@
 // The terminal's searches beyond one word: words within letters, phrase anagrams and anagram sets.
 #include "wordsearches.h"
 
+#include "best.h"
 #include "collation.h"
 #include "groups.h"
 #include "output.h"
@@ -10,7 +11,9 @@
 #include "wordlist.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <new>
 #include <poll.h>
 #include <string>
@@ -92,9 +95,14 @@ private:
 
 Text lowered(const QString &s) { return lowercase(toText(s)); }
 
-void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
+            LineWriter &out)
 {
     const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2}, collator);
+    if (common) {
+        bestWords(words, line.limit, *common, [&](std::string_view word) { return out.line(word); });
+        return;
+    }
     for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
     }
 }
@@ -106,7 +114,8 @@ void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
     }
 }
 
-void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
+             int err, LineWriter &out)
 {
     PhraseQuery query;
     query.phrase = lowered(line.pattern);
@@ -114,6 +123,19 @@ void phrases(const CommandLine &line, WordListFile &file, const TextCollator &co
     query.minLength = line.minLength ? line.minLength : 2;
     for (const QString &w : line.with)
         query.with.push_back(lowered(w));
+    for (const QString &w : line.without)
+        query.without.push_back(lowered(w));
+    // A word every phrase holds leaves none once it is left out.
+    for (const Text &w : query.with) {
+        if (std::find(query.without.begin(), query.without.end(), w) != query.without.end())
+            return;
+    }
+    if (common) {
+        ProgressLine progress(err);
+        bestPhrases(query, line.limit, file, collator, *common, progress, [&] { return out.flushIfDue(); },
+                    [&](const std::vector<std::string_view> &words) { return out.words(words); });
+        return;
+    }
     PhraseFinder finder(file, query, collator);
     const uint64_t limit = line.limit ? line.limit : UINT64_MAX;
     finder.run([&](const std::vector<std::string_view> &words) {
@@ -138,14 +160,18 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     }
     LineWriter writer(out);
     try {
+        std::optional<Commonness> common;
+        if (line.best) {
+            common = commonnessFor(line, lowered(line.pattern), line.minLength ? line.minLength : 2);
+        }
         const TextCollator collator;
         WordListFile file(fileName);
         switch (line.action) {
         case CommandLine::Action::Within:
-            within(line, file, collator, writer);
+            within(line, file, collator, common ? &*common : nullptr, writer);
             break;
         case CommandLine::Action::Phrases:
-            phrases(line, file, collator, writer);
+            phrases(line, file, collator, common ? &*common : nullptr, err, writer);
             break;
         case CommandLine::Action::Groups:
             groups(file, collator, writer);
