@@ -21,7 +21,37 @@ bool keeps(const WordTest &keep, const Text &word)
     return word.size() >= keep.minLength() && word.size() <= keep.maxLength() && keep.accepts(word);
 }
 
+size_t hashOf(std::string_view word) { return std::hash<std::string_view>()(word); }
+
 } // namespace
+
+uint32_t Commonness::rarity(std::string_view word) const
+{
+    const size_t mask = slots_.size() - 1;
+    for (size_t at = hashOf(word) & mask; slots_[at] != 0; at = (at + 1) & mask) {
+        if (words_[slots_[at] - 1] == word)
+            return rarity_[slots_[at] - 1];
+    }
+    return kUnknownRarity;
+}
+
+void Commonness::index()
+{
+    size_t size = 1024;
+    while (size < 2 * words_.size())
+        size *= 2;
+    slots_.assign(size, 0);
+    const size_t mask = size - 1;
+    for (size_t i = 0; i < words_.size(); ++i) {
+        const std::string_view word = words_[i];
+        size_t at = hashOf(word) & mask;
+        while (slots_[at] != 0 && words_[slots_[at] - 1] != word)
+            at = (at + 1) & mask;
+        // Of repeated words, the first counts; the others stay unindexed.
+        if (slots_[at] == 0)
+            slots_[at] = static_cast<uint32_t>(i + 1);
+    }
+}
 
 bool Commonness::scowlIn(const QString &folder)
 {
@@ -38,11 +68,12 @@ Commonness Commonness::fromScowl(const QString &folder, const QString &variant, 
             if (!QFile::exists(name))
                 continue;
             WordListFile file(name);
-            const WordBuffer words = findMatches(file, keep, throttle);
-            for (size_t i = 0; i < words.size(); ++i)
-                data.rarity_.try_emplace(std::string(words[i]), static_cast<uint32_t>(size) * 100);
+            WordBuffer words = findMatches(file, keep, throttle);
+            data.rarity_.resize(data.rarity_.size() + words.size(), static_cast<uint16_t>(size * 100));
+            data.words_.append(std::move(words));
         }
     }
+    data.index();
     return data;
 }
 
@@ -81,11 +112,15 @@ Commonness Commonness::fromRankedList(WordListFile &file, const WordTest &keep)
         kept.emplace_back(utf8, entries);
     }
     Commonness data;
+    if (kept.empty())
+        return data;
     const double scale = static_cast<double>(kUnknownRarity) / std::log(static_cast<double>(entries) + 1);
-    for (auto &[word, place] : kept) {
+    for (const auto &[word, place] : kept) {
         const auto rarity = static_cast<uint32_t>(std::lround(std::log(static_cast<double>(place)) * scale));
-        data.rarity_.try_emplace(std::move(word), std::min(rarity, kUnknownRarity - 1));
+        data.words_.push_back(word);
+        data.rarity_.push_back(static_cast<uint16_t>(std::min(rarity, kUnknownRarity - 1)));
     }
+    data.index();
     return data;
 }
 

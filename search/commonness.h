@@ -1,6 +1,7 @@
 // How common words are: each word's rarity, read from the scowl lists or from a list in order of commonness.
 #pragma once
 
+#include "matches.h"
 #include "wordlist.h"
 #include "wordtest.h"
 
@@ -8,7 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace quorvella {
 
@@ -39,20 +40,19 @@ public:
     static Commonness fromRankedList(WordListFile &file, const WordTest &keep);
 
     // The rarity of a word as the searches give it (lowercased, UTF-8).
-    uint32_t rarity(std::string_view word) const
-    {
-        const auto it = rarity_.find(word);
-        return it == rarity_.end() ? kUnknownRarity : it->second;
-    }
-    size_t size() const { return rarity_.size(); }
+    uint32_t rarity(std::string_view word) const;
+    size_t size() const { return words_.size(); }
 
 private:
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
-    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> rarity_;
+    // Indexes the words held, once all are in.
+    void index();
+
+    // The words end to end with their rarities, and an open-addressed table
+    // of 1 + their indexes: no allocation per word, so that even the whole
+    // of scowl loads in a few milliseconds.
+    WordBuffer words_;
+    std::vector<uint16_t> rarity_;
+    std::vector<uint32_t> slots_ = std::vector<uint32_t>(1, 0);
 };
 
 // The scowl variant of a locale's English ("en_GB.UTF-8" -> "british"):
