@@ -138,7 +138,8 @@ ENDLESS = [APP, "--phrases", "abcdefghijklmnopqrstuvwx", "--max-words", "12", "-
 if shutil.which("tmux"):
     session = "best-progress-%d" % os.getpid()
     tmux = ["tmux", "-L", session]
-    command = " ".join("'%s'" % a for a in ENDLESS) + "; echo status=$?"
+    # The shell outlives Ctrl+C to tell the search's status.
+    command = "trap : INT; " + " ".join("'%s'" % a for a in ENDLESS) + "; echo status=$?"
     subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", "100", "-y", "10", "-c", WORK, "sh", "-c",
                            command + "; sleep 600"], check=True, env=ENV)
 
