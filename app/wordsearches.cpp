@@ -162,7 +162,9 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     try {
         std::optional<Commonness> common;
         if (line.best) {
-            common = commonnessFor(line, lowered(line.pattern), line.minLength ? line.minLength : 2);
+            // The --with words are ranked too, however short.
+            const size_t minLength = !line.with.isEmpty() ? 1 : line.minLength ? line.minLength : 2;
+            common = commonnessFor(line, lowered(line.pattern), minLength);
         }
         const TextCollator collator;
         WordListFile file(fileName);

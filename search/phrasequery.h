@@ -20,7 +20,7 @@ struct PhraseQuery
     // Words every phrase holds, whether or not the list has them.
     std::vector<Text> with;
     // Words no phrase holds: left out of the candidates.
-    std::vector<Text> without;
+    std::vector<Text> without = {};
 };
 
 // Each phrase's words, in the collator's order; returns false to stop.

@@ -81,7 +81,9 @@ for trial in range(4):
     with open(os.path.join(WORK, "list%d.txt" % trial), "w") as f:
         f.write("\n".join(words) + "\n")
     # About half the words, in a random order; some repeated in capitals, some with counts or tags.
-    common = rng.sample(words, len(words) // 2) + ["zzz"]
+    # Single letters too: a --with word shorter than --min-length is ranked as well.
+    common = rng.sample(words, len(words) // 2) + list(LETTERS) + ["zzz"]
+    rng.shuffle(common)
     lines = []
     for i, w in enumerate(common):
         lines.append(w + rng.choice(["", " %d" % (1000 - i), "\t%d" % (1000 - i), " n"]))
@@ -96,7 +98,7 @@ for trial in range(4):
                  ["--phrases", phrase, "--max-words", "4", "list%d.txt" % trial],
                  rarity, lambda p: cost(p, rarity), ["--common", "common%d.txt" % trial])
     check_ranked("--phrases %s --with, list %d" % (phrase, trial),
-                 ["--phrases", phrase, "--with", phrase[:2], "list%d.txt" % trial],
+                 ["--phrases", phrase, "--with", phrase[0], "--min-length", "3", "list%d.txt" % trial],
                  rarity, lambda p: cost(p, rarity), ["--common", "common%d.txt" % trial])
     check_ranked("--within %s, list %d" % (phrase, trial), ["--within", phrase, "list%d.txt" % trial],
                  rarity, lambda w: rarity.get(w, 10000), ["--common", "common%d.txt" % trial])
