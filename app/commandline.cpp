@@ -108,9 +108,9 @@ void setUp(QCommandLineParser &parser)
                                         QStringLiteral("N")));
     parser.addOption(QCommandLineOption(kBest,
                                         QStringLiteral("With --phrases or --within: the results whose words are "
-                                                       "the most common first (words: then the longer). How "
-                                                       "common words are comes from the English lists of the "
-                                                       "scowl package, or from --common.")));
+                                                       "the most common first; of words equally common, the "
+                                                       "longer. How common words are comes from the English "
+                                                       "lists of the scowl package, or from --common.")));
     parser.addOption(QCommandLineOption(kCommon,
                                         QStringLiteral("With --best: how common words are, from LIST: words in "
                                                        "order of commonness, the most common first, the first "

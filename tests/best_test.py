@@ -25,8 +25,8 @@ ENV.update(LC_ALL="C.UTF-8")
 failures = []
 
 
-def run(args, stdin=None):
-    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=ENV, timeout=120)
+def run(args, stdin=None, env=ENV):
+    done = subprocess.run([APP] + args, input=stdin, capture_output=True, cwd=WORK, env=env, timeout=120)
     if done.returncode not in (0, 1) or done.stderr:
         failures.append("%r: status %d, %r" % (args, done.returncode, done.stderr))
     return [line for line in done.stdout.decode().split("\n") if line]
@@ -114,6 +114,22 @@ if os.path.exists("/usr/share/dict/scowl/english-words.10"):
                  lambda p: cost(p, rarity), [])
     check_ranked("--within from scowl", ["--within", "ordinates", "scowl.txt"], rarity,
                  lambda w: rarity.get(w, 10000), [])
+    # Without --limit, the best 20.
+    plain = run(["--within", "ordinates", "scowl.txt"])
+    got = run(["--within", "ordinates", "--best", "scowl.txt"])
+    if len(plain) <= 20 or got != sorted(plain, key=lambda w: rarity.get(w, 10000))[:20]:
+        failures.append("--best without --limit: %d of %d results" % (len(got), len(plain)))
+    # The spellings of the user's English: each list holds only its own.
+    with open(os.path.join(WORK, "colour.txt"), "w") as f:
+        f.write("color\ncolour\n")
+    for locale, first in [("en_US.UTF-8", "color"), ("en_GB.UTF-8", "colour"), ("en_CA.UTF-8", "colour"),
+                          ("de_DE.UTF-8", "color")]:
+        env = {k: v for k, v in ENV.items() if k not in ("LC_ALL", "LC_MESSAGES")}
+        env["LANG"] = locale
+        got = run(["--within", "colour", "--best", "colour.txt"], env=env)
+        if got[:1] != [first]:
+            failures.append("--best in %s: %r" % (locale, got))
+    print("ok" if not failures else "..", "the default limit and the locale's spellings")
 else:
     print("skipped: the ranking by scowl's lists (scowl is not installed)")
 
