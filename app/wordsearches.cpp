@@ -161,11 +161,10 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     LineWriter writer(out);
     try {
         std::optional<Commonness> common;
-        if (line.best) {
-            // The --with words are ranked too, however short.
-            const size_t minLength = !line.with.isEmpty() ? 1 : line.minLength ? line.minLength : 2;
-            common = commonnessFor(line, lowered(line.pattern), minLength);
-        }
+        // The --with words, in every phrase, change no phrase's place: words
+        // shorter than --min-length are left out of the data.
+        if (line.best)
+            common = commonnessFor(line, lowered(line.pattern), line.minLength ? line.minLength : 2);
         const TextCollator collator;
         WordListFile file(fileName);
         switch (line.action) {
