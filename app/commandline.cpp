@@ -20,6 +20,11 @@ const QString kMinLength = QStringLiteral("min-length");
 const QString kMaxWords = QStringLiteral("max-words");
 const QString kWith = QStringLiteral("with");
 const QString kLimit = QStringLiteral("limit");
+const QString kBest = QStringLiteral("best");
+const QString kCommon = QStringLiteral("common");
+const QString kWithout = QStringLiteral("without");
+// How many results --best prints when --limit does not say.
+constexpr quint64 kBestLimit = 20;
 
 // Qt's options, which QGuiApplication, QApplication and the platforms take
 // out of the arguments: named here so that they are not unknown options.
@@ -97,8 +102,24 @@ void setUp(QCommandLineParser &parser)
                                         QStringLiteral("With --phrases: only phrases that hold WORD; may be "
                                                        "given more than once."),
                                         QStringLiteral("WORD")));
-    parser.addOption(QCommandLineOption(kLimit, QStringLiteral("With --phrases: at most N phrases."),
+    parser.addOption(QCommandLineOption(kWithout,
+                                        QStringLiteral("With --phrases: only phrases that do not hold WORD; may "
+                                                       "be given more than once."),
+                                        QStringLiteral("WORD")));
+    parser.addOption(QCommandLineOption(kLimit,
+                                        QStringLiteral("With --phrases: at most N phrases. With --best: the N "
+                                                       "best (default: 20)."),
                                         QStringLiteral("N")));
+    parser.addOption(QCommandLineOption(kBest,
+                                        QStringLiteral("With --phrases or --within: the results whose words are "
+                                                       "the most common first; of words equally common, the "
+                                                       "longer. How common words are comes from the English "
+                                                       "lists of the scowl package, or from --common.")));
+    parser.addOption(QCommandLineOption(kCommon,
+                                        QStringLiteral("With --best: how common words are, from LIST: words in "
+                                                       "order of commonness, the most common first, the first "
+                                                       "word of each line (a count after it is left aside)."),
+                                        QStringLiteral("LIST")));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The word list (default: dict.txt in the current folder; "
                                                 "'-' is standard input)."),
@@ -136,8 +157,13 @@ QString wrongCombination(const QCommandLineParser &parser)
     const bool within = parser.isSet(kWithin), phrases = parser.isSet(kPhrases);
     if (parser.isSet(kMinLength) && !within && !phrases)
         return QStringLiteral("--min-length goes with --within or --phrases.");
-    for (const QString &name : {kMaxWords, kWith, kLimit}) {
-        if (parser.isSet(name) && !phrases)
+    const bool best = parser.isSet(kBest);
+    if (best && !within && !phrases)
+        return QStringLiteral("--best goes with --phrases or --within.");
+    if (parser.isSet(kCommon) && !best)
+        return QStringLiteral("--common goes with --best.");
+    for (const QString &name : {kMaxWords, kWith, kWithout, kLimit}) {
+        if (parser.isSet(name) && !phrases && !(name == kLimit && within && best))
             return QStringLiteral("--%1 goes with --phrases.").arg(name);
     }
     return {};
@@ -252,15 +278,33 @@ CommandLine parseCommandLine(const QStringList &arguments)
                                 : QStringLiteral("The phrase is empty: no words are made of it.");
             return line;
         }
-        // A --with of several words names each of them.
-        for (const QString &with : parser.values(kWith)) {
-            const QStringList words = patternText(with).split(u' ', Qt::SkipEmptyParts);
-            if (words.isEmpty()) {
+        // A --with of several words names each of them; so does a --without.
+        for (const QString &name : {kWith, kWithout}) {
+            for (const QString &value : parser.values(name)) {
+                const QStringList words = patternText(value).split(u' ', Qt::SkipEmptyParts);
+                if (words.isEmpty()) {
+                    line.action = CommandLine::Action::Error;
+                    line.error = QStringLiteral("--%1 takes a word, not '%2'.").arg(name, shownFileName(value));
+                    return line;
+                }
+                (name == kWith ? line.with : line.without) += words;
+            }
+        }
+        line.best = parser.isSet(kBest);
+        if (line.best && line.limit == 0)
+            line.limit = kBestLimit;
+        if (parser.isSet(kCommon)) {
+            line.common = parser.values(kCommon).constLast();
+            QString wrong;
+            if (line.common.isEmpty())
+                wrong = QStringLiteral("The --common file name is empty.");
+            else if (line.common == QLatin1String("-") && line.file == QLatin1String("-"))
+                wrong = QStringLiteral("--common and FILE cannot both be '-': standard input is read once.");
+            if (!wrong.isEmpty()) {
                 line.action = CommandLine::Action::Error;
-                line.error = QStringLiteral("--with takes a word, not '%1'.").arg(shownFileName(with));
+                line.error = wrong;
                 return line;
             }
-            line.with += words;
         }
     } else if (parser.isSet(kGroups)) {
         line.action = CommandLine::Action::Groups;
@@ -272,9 +316,10 @@ QString usageText()
 {
     return QStringLiteral("Usage: quorvella [options] [FILE]\n"
                           "       quorvella --find PATTERN [FILE]\n"
-                          "       quorvella --within LETTERS [--min-length N] [FILE]\n"
+                          "       quorvella --within LETTERS [--min-length N] [--best [--limit N] [--common LIST]]\n"
+                          "                 [FILE]\n"
                           "       quorvella --phrases PHRASE [--max-words N] [--min-length N] [--with WORD]...\n"
-                          "                 [--limit N] [FILE]\n"
+                          "                 [--without WORD]... [--limit N] [--best [--common LIST]] [FILE]\n"
                           "       quorvella --groups [FILE]\n");
 }
 
@@ -291,6 +336,10 @@ QString helpText()
                          "  quorvella --within 'retains?' words.txt   words made of some of the tiles, '?' a blank\n"
                          "  quorvella --phrases 'the morse code' --min-length 3 words.txt\n"
                          "                                            phrases of up to 3 words of these letters\n"
+                         "  quorvella --phrases 'clint eastwood' --best words.txt\n"
+                         "                                            the 20 phrases of the most common words\n"
+                         "  quorvella --within 'retains?' --best --limit 10 words.txt\n"
+                         "                                            the 10 most common words of the tiles\n"
                          "  quorvella --groups words.txt              every set of anagrams in the list\n");
 }
 

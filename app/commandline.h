@@ -16,11 +16,18 @@ struct CommandLine
     // --find's pattern, decoded as the word lists are; also --within's
     // letters and --phrases' phrase, their spaces taken out.
     QString pattern;
-    // --min-length, --max-words and --limit (0: none given); --with's words.
+    // --min-length, --max-words and --limit (0: none given; with --best, 20
+    // is the default); --with's words.
     quint64 minLength = 0;
     quint64 maxWords = 0;
     quint64 limit = 0;
     QStringList with;
+    // --best: the results ranked by how common their words are; --common's
+    // list of words in order of commonness (empty: scowl's lists);
+    // --without's words.
+    bool best = false;
+    QString common;
+    QStringList without;
     // What is wrong with the command line, in one line (Action::Error).
     QString error;
 };

@@ -1,6 +1,7 @@
 // The terminal's searches beyond one word: words within letters, phrase anagrams and anagram sets.
 #include "wordsearches.h"
 
+#include "best.h"
 #include "collation.h"
 #include "filename.h"
 #include "groups.h"
@@ -11,8 +12,10 @@
 #include "wordlist.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <new>
 #include <string>
 
@@ -102,10 +105,15 @@ std::function<void()> askingReader(LineWriter &out)
     };
 }
 
-void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
+            LineWriter &out)
 {
     const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2},
                                          collator, {}, askingReader(out));
+    if (common) {
+        bestWords(words, line.limit, *common, [&](std::string_view word) { return out.line(word); });
+        return;
+    }
     for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
     }
 }
@@ -117,7 +125,8 @@ void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
     }
 }
 
-void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, LineWriter &out)
+void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
+             int err, LineWriter &out)
 {
     PhraseQuery query;
     query.phrase = lowered(line.pattern);
@@ -125,6 +134,21 @@ void phrases(const CommandLine &line, WordListFile &file, const TextCollator &co
     query.minLength = line.minLength ? line.minLength : 2;
     for (const QString &w : line.with)
         query.with.push_back(lowered(w));
+    for (const QString &w : line.without)
+        query.without.push_back(lowered(w));
+    // A word every phrase holds leaves none once it is left out.
+    for (const Text &w : query.with) {
+        if (std::find(query.without.begin(), query.without.end(), w) != query.without.end())
+            return;
+    }
+    if (common) {
+        ProgressLine progress(err);
+        bestPhrases(
+            query, line.limit, file, collator, *common, progress, askingReader(out),
+            [&] { return out.flushIfDue(); },
+            [&](const std::vector<std::string_view> &words) { return out.words(words); });
+        return;
+    }
     PhraseFinder finder(file, query, collator, {}, askingReader(out));
     const uint64_t limit = line.limit ? line.limit : UINT64_MAX;
     finder.run([&](const std::vector<std::string_view> &words) {
@@ -149,14 +173,19 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     }
     LineWriter writer(out);
     try {
+        std::optional<Commonness> common;
+        // The --with words, in every phrase, change no phrase's place: words
+        // shorter than --min-length are left out of the data.
+        if (line.best)
+            common = commonnessFor(line, lowered(line.pattern), line.minLength ? line.minLength : 2);
         const TextCollator collator;
         WordListFile file(fileName);
         switch (line.action) {
         case CommandLine::Action::Within:
-            within(line, file, collator, writer);
+            within(line, file, collator, common ? &*common : nullptr, writer);
             break;
         case CommandLine::Action::Phrases:
-            phrases(line, file, collator, writer);
+            phrases(line, file, collator, common ? &*common : nullptr, err, writer);
             break;
         case CommandLine::Action::Groups:
             groups(file, collator, writer);

@@ -86,7 +86,8 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
         bool in = true;
         const Key k = keyOf(decoded[i], in);
         Rest after;
-        if (!in || !fits(start_, k, decoded[i].size(), after))
+        if (!in || !fits(start_, k, decoded[i].size(), after)
+            || std::find(q.without.begin(), q.without.end(), decoded[i]) != q.without.end())
             continue;
         usable_.push_back(static_cast<uint32_t>(i));
         wordKeys.emplace_back(k, static_cast<uint32_t>(i));

@@ -19,6 +19,8 @@ struct PhraseQuery
     size_t minLength = 2;
     // Words every phrase holds, whether or not the list has them.
     std::vector<Text> with;
+    // Words no phrase holds: left out of the candidates.
+    std::vector<Text> without = {};
     // How many phrases of one batch (those that share all their words but the
     // last two) are held at once: a larger batch is found again slice by
     // slice, so memory stays bounded however many phrases there are.

@@ -5,6 +5,7 @@
 #include "phrasesearch.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvella {
 
@@ -178,6 +179,8 @@ void PhraseSearch::level(size_t words, const Rest &r, uint32_t minRank, const st
     std::vector<uint32_t> next;
     Rest rest;
     for (size_t i = 0; i < cands.size() && carryOn(); ++i) {
+        if (prefix_.empty() && words == lastPass_)
+            done_ = 1 - std::pow(1 - static_cast<double>(i) / static_cast<double>(cands.size()), words);
         const uint32_t rank = cands[i];
         const uint32_t k = keyOfWord_[rank];
         if (keyLength_[k] > longest || !reachable(words - 1, r.length - keyLength_[k])
@@ -223,6 +226,8 @@ void PhraseSearch::run(const PhraseTake &take, const std::function<bool()> &carr
             hand(nullptr, 0);
         return;
     }
+    done_ = 0;
+    lastPass_ = query_.maxWords - std::min(query_.maxWords, withCount);
     for (size_t words = 1; words + withCount <= query_.maxWords && !stopped_; ++words) {
         if (start_.length < words * std::max<size_t>(query_.minLength, 1))
             break;
@@ -244,5 +249,7 @@ PhraseFinder::PhraseFinder(WordListFile &file, const PhraseQuery &query, const T
 PhraseFinder::~PhraseFinder() = default;
 
 void PhraseFinder::run(const Take &take, const std::function<bool()> &carryOn) { search_->run(take, carryOn); }
+
+double PhraseFinder::progress() const { return search_->done_; }
 
 } // namespace quorvella

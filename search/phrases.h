@@ -48,6 +48,9 @@ public:
     // so only one batch is held at a time. `carryOn`, when given, is asked now
     // and then, also while no phrase is found; the search ends when it says no.
     void run(const Take &take, const std::function<bool()> &carryOn = {});
+    // How much of the search run() has done, from 0 to 1; an estimate for a
+    // progress line, to be asked from `carryOn`.
+    double progress() const;
 
 private:
     std::unique_ptr<PhraseSearch> search_;

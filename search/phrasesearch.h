@@ -132,6 +132,11 @@ public:
     // Keys looked at so far, and at how many the search next asks whether to go on.
     uint64_t steps_ = 0, nextAsk_ = 0;
     bool stopped_ = false;
+    // How much of the search is done, from 0 to 1: the share of the phrases
+    // of the most words that the first words tried so far lead to, counted
+    // as if every word led to as many; the passes of fewer words are quick.
+    double done_ = 0;
+    size_t lastPass_ = 0;
     std::vector<uint32_t> prefix_;
     std::vector<std::string_view> out_;
 };

@@ -27,9 +27,10 @@ WORDS = b"Silent\nlisten\nTinsel\nenlist\nLISTEN\nother\n"
 FOUND = b"enlist\nlisten\nsilent\ntinsel\n"
 USAGE = ("Usage: quorvella [options] [FILE]\n"
          "       quorvella --find PATTERN [FILE]\n"
-         "       quorvella --within LETTERS [--min-length N] [FILE]\n"
+         "       quorvella --within LETTERS [--min-length N] [--best [--limit N] [--common LIST]]\n"
+         "                 [FILE]\n"
          "       quorvella --phrases PHRASE [--max-words N] [--min-length N] [--with WORD]...\n"
-         "                 [--limit N] [FILE]\n"
+         "                 [--without WORD]... [--limit N] [--best [--common LIST]] [FILE]\n"
          "       quorvella --groups [FILE]\n")
 TRY = "Try 'quorvella --help' for more information.\n"
 
@@ -61,6 +62,13 @@ fixture(b"many.txt", b"".join(
 # as UTF-8, and as 8-bit text.
 fixture(b"high.txt", "a\u0161\n\u2122\u20ac\nx\u00ff\na\u0081\n".encode())
 fixture(b"high1252.txt", b"a\x9a\n\x99\x80\nx\xff\n")
+# Lists in order of commonness: counts after a space or a tab, a repeat in
+# other letters (the first counts), Windows-1252 and UTF-8 with a mark.
+fixture(b"common.txt", b"en 100\nTin\t90\nlist 80 noun\nEN 75\nels 70\n")
+fixture(b"accents.txt", "et\nte\nt\u00e9\n".encode())
+fixture(b"common1252.txt", b"T\xc9\t12\nte 5\n")
+fixture(b"commonutf8.txt", "\ufeffT\u00c9\t12\r\nte 5\r\n".encode())
+fixture(b"commonrepeat.txt", "TE 9\nt\u00e9 8\nte 7\n".encode())
 os.mkdir(os.path.join(WORK, "folder"))
 os.mkfifo(os.path.join(WORK, "fifo"))
 
@@ -143,6 +151,37 @@ CASES = [
     (["--phrases", "listen", "--with", "x\x1b]0;T\x07\ny", "parts.txt"], None, 1, "",
      'quorvella: "x\\x1B]0;T\\x07\\ny" does not fit in the phrase: no phrase holds it.\n'),
     (["--phrases", "qqq", "parts.txt"], None, 1, "", ""),
+    # The best first: the phrase's cost adds up its words' rarities (en 0,
+    # tin, list, els; unknown words the rarest) and a little a word.
+    (["--phrases", "listen", "--best", "--common", "common.txt", "parts.txt"], None, 0,
+     b"en list\nstilen\nen silt\nels tin\n", ""),
+    (["--phrases", "listen", "--best", "--limit", "2", "--common", "common.txt", "parts.txt"], None, 0,
+     b"en list\nstilen\n", ""),
+    (["--phrases", "listen", "--best", "--common", "-", "parts.txt"], b"els\ntin\n", 0,
+     b"els tin\nstilen\nen list\nen silt\n", ""),
+    (["--phrases", "listen", "--without", "en", "parts.txt"], None, 0, b"stilen\nels tin\n", ""),
+    (["--phrases", "listen", "--without", "en els", "--without", "stilen", "parts.txt"], None, 1, "", ""),
+    (["--phrases", "listen", "--with", "en", "--without", "EN", "parts.txt"], None, 1, "", ""),
+    # Words within letters: the most common first, equally common ones (here
+    # the unknown) in the plain order, the longer first.
+    (["--within", "listen", "--best", "--common", "common.txt", "parts.txt"], None, 0,
+     b"en\ntin\nlist\nels\nstilen\nsilt\nlet\nnet\nis\n", ""),
+    (["--within", "listen", "--best", "--limit", "3", "--common", "common.txt", "parts.txt"], None, 0,
+     b"en\ntin\nlist\n", ""),
+    (["--within", "listen", "--best", "--common", "/dev/null", "parts.txt"], None, 0,
+     b"stilen\nlist\nsilt\nels\nlet\nnet\ntin\nen\nis\n", ""),
+    (["--within", "\u00e9te", "--best", "--common", "common1252.txt", "accents.txt"], None, 0,
+     "t\u00e9\nte\net\n".encode(), ""),
+    (["--within", "\u00e9te", "--best", "--common", "commonutf8.txt", "accents.txt"], None, 0,
+     "t\u00e9\nte\net\n".encode(), ""),
+    (["--within", "\u00e9te", "--best", "--common", "commonrepeat.txt", "accents.txt"], None, 0,
+     "te\nt\u00e9\net\n".encode(), ""),
+    (["--within", "listen", "--best", "--common", "missing.txt", "parts.txt"], None, 2, "",
+     cannot_open("missing.txt", "No such file or directory")),
+    ([b"--within", b"listen", b"--best", b"--common", b"gone\xff.txt", b"parts.txt"], None, 2, "",
+     cannot_open("gone\\xFF.txt", "No such file or directory")),
+    (["--within", "listen", "--best", "--common", "folder", "parts.txt"], None, 2, "",
+     cannot_open("folder", "Is a directory")),
     # Anagram sets, each in order, the sets in the order of their first words.
     (["--groups", "words.txt"], None, 0, b"enlist listen silent tinsel\n", ""),
     (["--groups"], None, 0, b"pots stop tops\n", ""),
@@ -165,12 +204,21 @@ CASES = [
     (["--phrases", "ab", "--max-words", "50000", "--max-words", "255", "parts.txt"], None, 1, "", ""),
     (["--phrases", "ab", "--with", ""], None, 2, "", error("--with takes a word, not ''.")),
     (["--phrases", "ab", "--with", "a", "--with", "  "], None, 2, "", error("--with takes a word, not '  '.")),
+    (["--phrases", "ab", "--without", " "], None, 2, "", error("--without takes a word, not ' '.")),
     (["--within", "ab", "--min-length", "2.5"], None, 2, "", error("--min-length takes a positive whole number, not '2.5'.")),
     (["--find", "x", "--within", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
     (["--groups", "--phrases", "y"], None, 2, "", error("Only one of --find, --within, --phrases and --groups may be given.")),
     (["--with", "a", "words.txt"], None, 2, "", error("--with goes with --phrases.")),
     (["--within", "ab", "--limit", "2"], None, 2, "", error("--limit goes with --phrases.")),
     (["--groups", "--min-length", "2"], None, 2, "", error("--min-length goes with --within or --phrases.")),
+    (["--find", "x", "--best"], None, 2, "", error("--best goes with --phrases or --within.")),
+    (["--groups", "--best"], None, 2, "", error("--best goes with --phrases or --within.")),
+    (["--within", "ab", "--without", "a"], None, 2, "", error("--without goes with --phrases.")),
+    (["--phrases", "ab", "--common", "common.txt"], None, 2, "", error("--common goes with --best.")),
+    (["--within", "ab", "--best", "--limit", "0"], None, 2, "", error("--limit takes a positive whole number, not '0'.")),
+    (["--phrases", "ab", "--best", "--common", "", "words.txt"], None, 2, "", error("The --common file name is empty.")),
+    (["--phrases", "ab", "--best", "--common", "-", "-"], None, 2, "",
+     error("--common and FILE cannot both be '-': standard input is read once.")),
     # Pattern bytes that are not UTF-8 are Windows-1252, 0x80 to 0x9F included.
     ([b"--find", b"\x8aA", b"high.txt"], None, 0, "a\u0161\n".encode(), ""),
     ([b"--find", b"\x80\x99", b"high.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
@@ -189,6 +237,15 @@ CASES = [
      cannot_open("\ud7ff\u0800.txt", "No such file or directory")),
     ([b"--find", b"listen", b"\xe0\x9f\xbf\xed\xbf\xbf\xf0\x8f\xbf\xbf"], None, 0, FOUND, ""),
 ]
+# scowl's lists, when installed, rank the common word first; without them
+# (and without --common) --best says what is missing.
+fixture(b"scowl.txt", b"zqxjv\nthe\n")
+if os.path.exists("/usr/share/dict/scowl/english-words.10"):
+    CASES.append((["--within", "thezqxjv", "--best", "scowl.txt"], None, 0, b"the\nzqxjv\n", ""))
+else:
+    CASES.append((["--within", "thezqxjv", "--best", "scowl.txt"], None, 2, "",
+                  "quorvella: No data on how common words are: install the scowl package, or give a list in order "
+                  "of commonness with --common LIST.\n"))
 if os.geteuid() != 0:
     fixture(b"locked.txt", WORDS)
     os.chmod(os.path.join(WORK, "locked.txt"), 0)

@@ -66,6 +66,8 @@ done
 recommends=$(dpkg-deb -f "$deb" Recommends)
 echo "Recommends: $recommends"
 check grep -q qt6-wayland <<<"$recommends"
+# --best ranks by the scowl lists when nothing else is given.
+check grep -qw scowl <<<"$recommends"
 # Shells group the window under its menu entry by the window's class.
 check grep -qx 'StartupWMClass=Quorvella' "$scratch/root/usr/share/applications/$id.desktop"
 # "Open With" in file managers: the file comes as the argument.

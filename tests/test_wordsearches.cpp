@@ -159,7 +159,8 @@ struct PhraseCase
 QStringList phrasesOf(WordListFile &file, const PhraseCase &c, const TextCollator &collator, const ScanOptions &options,
                       size_t heldPairs = PhraseQuery().heldPairs)
 {
-    PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}, heldPairs};
+    PhraseQuery query{lowered(c.phrase), c.maxWords, c.minLength, {}};
+    query.heldPairs = heldPairs;
     std::erase(query.phrase, U' ');
     for (const QString &w : c.with)
         query.with.push_back(lowered(w));

@@ -1,0 +1,97 @@
+// The ranked searches (--best): the phrases or words of a list whose words are the most common, best first.
+#include "best.h"
+
+#include "phrases.h"
+#include "ranking.h"
+
+#include <unordered_map>
+
+namespace quorvella {
+
+namespace {
+
+// The English of the user's locale, as the C library reads it.
+QString localeName()
+{
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty())
+            return QString::fromLatin1(value);
+    }
+    return {};
+}
+
+} // namespace
+
+Commonness commonnessFor(const CommandLine &line, const Text &letters, size_t minLength)
+{
+    Text literals;
+    size_t blanks = 0;
+    for (char32_t c : letters) {
+        if (c == U'?')
+            ++blanks;
+        else
+            literals += c;
+    }
+    const WordTest keep = WordTest::within(literals, blanks, minLength);
+    if (!line.common.isEmpty()) {
+        WordListFile file(line.common == QLatin1String("-") ? kStandardInputName : line.common);
+        return Commonness::fromRankedList(file, keep);
+    }
+    if (!Commonness::scowlIn(kScowlFolder))
+        throw SearchError(QStringLiteral("No data on how common words are: install the scowl package, or give a "
+                                         "list in order of commonness with --common LIST"));
+    return Commonness::fromScowl(kScowlFolder, scowlVariant(localeName()), keep);
+}
+
+void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,
+                 const Commonness &common, ProgressLine &progress, const std::function<void()> &yield,
+                 const std::function<bool()> &carryOn,
+                 const std::function<bool(const std::vector<std::string_view> &)> &write)
+{
+    PhraseFinder finder(file, query, collator, {}, yield);
+    // The words handed on stay where they are while the finder lives, so
+    // each word's rarity is looked up once, then found by where it is.
+    std::unordered_map<const char *, uint32_t> rarityAt;
+    BestOf<std::vector<std::string_view>> best(limit);
+    finder.run(
+        [&](const std::vector<std::string_view> &words) {
+            uint64_t sum = 0;
+            for (const std::string_view w : words) {
+                const auto [it, added] = rarityAt.try_emplace(w.data(), 0);
+                if (added)
+                    it->second = common.rarity(w);
+                sum += it->second;
+            }
+            const uint64_t cost = phraseCost(sum, words.size());
+            if (best.wouldKeep(cost))
+                best.offer(cost, words);
+            return true;
+        },
+        [&] {
+            progress.update(finder.progress());
+            return carryOn();
+        });
+    progress.erase();
+    for (const auto &words : best.take()) {
+        if (!write(words))
+            break;
+    }
+}
+
+void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common,
+               const std::function<bool(std::string_view)> &write)
+{
+    BestOf<uint32_t> best(limit);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const uint32_t rarity = common.rarity(words[i]);
+        if (best.wouldKeep(rarity))
+            best.offer(rarity, static_cast<uint32_t>(i));
+    }
+    for (const uint32_t i : best.take()) {
+        if (!write(words[i]))
+            break;
+    }
+}
+
+} // namespace quorvella
