@@ -272,6 +272,22 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
         // --with takes words out first; the rest splits into the others.
         {"abcde abcde", 5, 1, {"ed"}},
         {"quad bead deed", 5, 2, {"dee", "qu"}},
+        // As many --with words as words a phrase may have: they use up the
+        // whole phrase, or leave a rest that no word may take.
+        {"abcde abcde", 2, 1, {"abcde", "ABCDE"}},
+        {"ab ed", 2, 1, {"ed", "ab"}},
+        {"qq zz", 2, 1, {"zz", "qq"}},
+        {"abcde abcde", 3, 1, {"abcde", "abcde"}},
+        {"ab ed ad", 2, 1, {"ab", "ed"}},
+        {"ab ed", 1, 1, {"ab", "ed"}},
+        // A --with word that is not in the list, sorting just before a word
+        // of the phrase (bd before be), just after one (bee before bef), and
+        // before and after every word.
+        {"bd be", 2, 1, {"bd"}},
+        {"bd be ad", 3, 1, {"bd"}},
+        {"bef bee", 2, 1, {"bef"}},
+        {"a0 ab", 2, 1, {"a0"}},
+        {"zzz ab", 2, 1, {"zzz"}},
         // A rare letter in long rests.
         {"abcdeabcdez", 4, 2, {}},
         {"aabbccddeez", 4, 2, {}},
@@ -284,6 +300,38 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
         ASSERT_EQ(lines(phrasesOf(file, c, collator, {})), lines(expected))
             << "--phrases " << c.phrase.toStdString() << " --max-words " << c.maxWords << " --min-length "
             << c.minLength << " with " << c.with.join(u',').toStdString();
+    }
+}
+
+// Letters beyond Latin-1, as many different ones as fill the table that
+// numbers them up to its growth points and one more: words of them, and words
+// holding one character that is not among them, which the table must answer
+// "no" for. A search that never ends fails rather than hanging the tests.
+TEST_P(WordSearches, LettersAtTheTablesGrowthPoints)
+{
+    const TextCollator collator;
+    TempFiles files;
+    for (const int distinct : {8, 9, 16, 17, 32, 33, 64, 65}) {
+        // Hiragana, which has no case: the letters, and characters past them.
+        QString letters;
+        for (int i = 0; i < distinct; ++i)
+            letters += QChar(char16_t(0x3041 + i));
+        std::string content;
+        for (int i = 0; i + 3 <= distinct; i += 3)
+            content += letters.mid(i, 3).toStdString() + "\n";
+        for (int i = 0; i < 8; ++i) {
+            const QString other(QChar(char16_t(0x3041 + distinct + i)));
+            content += (letters.mid(i % distinct, 1) + other).toStdString() + "\n";
+            content += (other + letters.mid(0, 2)).toStdString() + "\n";
+        }
+        content += letters.toStdString() + "\n";
+        const QStringList expected = reference::within(content, letters, 2);
+        WordListFile file(files.write("list.txt", content));
+        const QStringList got = endsWithin(60, "--within", [&] {
+            return asList(wordsWithin(file, {lowered(letters), 2}, collator));
+        });
+        EXPECT_EQ(lines(got), lines(expected)) << distinct << " different letters";
+        EXPECT_TRUE(got.contains(letters)) << distinct << " different letters";
     }
 }
 
