@@ -393,6 +393,33 @@ TEST(Groups, LongListsAgreeWithSortedKeys)
     EXPECT_EQ(lines(got), lines(expected));
 }
 
+// Two words that are not anagrams but whose hashes agree in the bits the
+// sets are first told apart by (found by a search for such a pair): each is
+// set apart by its own characters, alone or beside its own anagram.
+TEST(Groups, WordsWhoseHashesAgreeByChanceAreSetApart)
+{
+    const TextCollator collator;
+    TempFiles files;
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        {"hoprszz\nadhiqtv\n", {}},
+        {"hoprszz\nzzsroph\nadhiqtv\n", {"hoprszz zzsroph"}},
+        {"hoprszz\nzzsroph\nadhiqtv\nvtqihda\n", {"adhiqtv vtqihda", "hoprszz zzsroph"}},
+    };
+    for (const auto &[content, expected] : cases) {
+        ASSERT_EQ(lines(reference::groups(content)), lines(expected));
+        WordListFile file(files.write("list.txt", content));
+        const AnagramGroups sets(file, collator);
+        QStringList got;
+        for (size_t i = 0; i < sets.size(); ++i) {
+            QStringList set;
+            for (std::string_view w : sets.group(i))
+                set << wordText(w);
+            got << set.join(u' ');
+        }
+        EXPECT_EQ(lines(got), lines(expected)) << content;
+    }
+}
+
 // Every word of two letters a to z, one a line: phrases without end.
 std::string everyTwoLetterWord()
 {
