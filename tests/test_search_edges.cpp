@@ -1,5 +1,6 @@
 // Kinds of input at the edges random lists seldom reach: the longest words by long control runs, blanks of every
-// length after a word's control character, marks and characters split across a stream's reads, growing match tables.
+// length after a word's control character, blanks covering a block, marks and characters split across a stream's
+// reads, growing match tables, letter tables at their growth points.
 #include "collation.h"
 #include "contentcheck.h"
 #include "within.h"

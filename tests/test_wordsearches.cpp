@@ -338,6 +338,19 @@ TEST_P(WordSearches, LettersAtTheTablesGrowthPoints)
 INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
+// The anagram sets, one a line, their words separated by spaces.
+QStringList setLines(const AnagramGroups &sets)
+{
+    QStringList out;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        QStringList set;
+        for (std::string_view w : sets.group(i))
+            set << wordText(w);
+        out << set.join(u' ');
+    }
+    return out;
+}
+
 // A list long enough that the sets' hashes are made on two threads: every
 // string of 3 to 5 letters from a to h, in an order that is not the sets'.
 TEST(Groups, LongListsAgreeWithSortedKeys)
@@ -381,14 +394,7 @@ TEST(Groups, LongListsAgreeWithSortedKeys)
     }
     TempFiles files;
     WordListFile file(files.write("list.txt", content));
-    const AnagramGroups sets(file, TextCollator());
-    QStringList got;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        QStringList set;
-        for (std::string_view w : sets.group(i))
-            set << wordText(w);
-        got << set.join(u' ');
-    }
+    const QStringList got = setLines(AnagramGroups(file, TextCollator()));
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_EQ(lines(got), lines(expected));
 }
@@ -408,14 +414,7 @@ TEST(Groups, WordsWhoseHashesAgreeByChanceAreSetApart)
     for (const auto &[content, expected] : cases) {
         ASSERT_EQ(lines(reference::groups(content)), lines(expected));
         WordListFile file(files.write("list.txt", content));
-        const AnagramGroups sets(file, collator);
-        QStringList got;
-        for (size_t i = 0; i < sets.size(); ++i) {
-            QStringList set;
-            for (std::string_view w : sets.group(i))
-                set << wordText(w);
-            got << set.join(u' ');
-        }
+        const QStringList got = setLines(AnagramGroups(file, collator));
         EXPECT_EQ(lines(got), lines(expected)) << content;
     }
 }
