@@ -42,39 +42,59 @@ bool hasAvx512()
 #endif
 }
 
-// Gathering and scattering bits takes a few cycles on Intel processors and on
-// AMD ones from Zen 3 on; earlier AMD processors take hundreds.
 bool hasFastPext()
 {
     unsigned a, b, c, d;
-    if (!hasAvx2() || !__get_cpuid(0, &a, &b, &c, &d))
+    if (!__get_cpuid(0, &a, &b, &c, &d))
         return false;
     char vendor[12];
     std::memcpy(vendor, &b, 4);
     std::memcpy(vendor + 4, &d, 4);
     std::memcpy(vendor + 8, &c, 4);
-    const std::string_view v(vendor, 12);
-    if (v == "GenuineIntel")
-        return true;
-    if (v != "AuthenticAMD" || !__get_cpuid(1, &a, &b, &c, &d))
+    if (!__get_cpuid(1, &a, &b, &c, &d))
         return false;
     const unsigned family = ((a >> 8) & 0xF) + (((a >> 8) & 0xF) == 0xF ? (a >> 20) & 0xFF : 0);
-    return family >= 0x19;
+    return pextIsFast(std::string_view(vendor, 12), family);
 }
 #endif
 
 } // namespace
 
-ScanBuild bestScanBuild()
+bool pextIsFast(std::string_view vendor, unsigned family)
+{
+    return vendor == "GenuineIntel" || (vendor == "AuthenticAMD" && family >= 0x19);
+}
+
+ProcessorFeatures processorFeatures()
 {
 #if QUORVELLA_WIDE_BUILDS
-    if (hasAvx512())
+    static const ProcessorFeatures features{hasAvx2(), hasAvx512(), hasFastPext()};
+    return features;
+#else
+    return {};
+#endif
+}
+
+ScanBuild scanBuildFor(const ProcessorFeatures &features)
+{
+#if QUORVELLA_WIDE_BUILDS
+    // The AVX-512 build also runs AVX2's instructions.
+    if (features.avx512 && features.avx2)
         return ScanBuild::Avx512;
-    if (hasAvx2())
+    if (features.avx2)
         return ScanBuild::Avx2;
+#else
+    (void)features;
 #endif
     return ScanBuild::Portable;
 }
+
+bool gathersBitsFastOn(const ProcessorFeatures &features)
+{
+    return scanBuildFor(features) >= ScanBuild::Avx2 && features.fastPext;
+}
+
+ScanBuild bestScanBuild() { return scanBuildFor(processorFeatures()); }
 
 std::vector<ScanBuild> scanBuilds()
 {
@@ -92,15 +112,7 @@ ScanBuild runnableBuild(ScanBuild wanted)
     return std::min(wanted, bestScanBuild());
 }
 
-bool gathersBitsFast()
-{
-#if QUORVELLA_WIDE_BUILDS
-    static const bool fast = hasFastPext();
-    return fast;
-#else
-    return false;
-#endif
-}
+bool gathersBitsFast() { return gathersBitsFastOn(processorFeatures()); }
 
 namespace {
 

@@ -21,6 +21,8 @@ import time
 
 APP = sys.argv[1]
 WORK = sys.argv[2]
+# The window's library, where the build put it beside the program.
+WINDOW_LIBRARY = sys.argv[3]
 os.makedirs(WORK)
 BAD = b"bad\xff\xfename.txt"
 WORDS = b"Silent\nlisten\nTinsel\nenlist\nLISTEN\nother\n"
@@ -219,6 +221,43 @@ CASES = [
     (["--phrases", "ab", "--best", "--common", "", "words.txt"], None, 2, "", error("The --common file name is empty.")),
     (["--phrases", "ab", "--best", "--common", "-", "-"], None, 2, "",
      error("--common and FILE cannot both be '-': standard input is read once.")),
+    # A count given twice: the last one counts, whatever the first was.
+    (["--phrases", "listen", "--limit", "1", "--limit", "2", "parts.txt"], None, 0, b"stilen\nels tin\n", ""),
+    (["--phrases", "listen", "--limit", "2", "--limit", "1", "parts.txt"], None, 0, b"stilen\n", ""),
+    (["--phrases", "listen", "--limit", "0", "--limit", "1", "parts.txt"], None, 0, b"stilen\n", ""),
+    (["--phrases", "listen", "--limit", "1", "--limit", "0", "parts.txt"], None, 2, "",
+     error("--limit takes a positive whole number, not '0'.")),
+    (["--phrases", "listen", "--max-words", "2", "--max-words", "1", "parts.txt"], None, 0, b"stilen\n", ""),
+    (["--phrases", "listen", "--max-words", "1", "--max-words", "2", "parts.txt"], None, 0,
+     b"stilen\nels tin\nen list\nen silt\n", ""),
+    (["--within", "listen", "--min-length", "4", "--min-length", "5", "parts.txt"], None, 0, b"stilen\n", ""),
+    (["--within", "listen", "--min-length", "5", "--min-length", "4", "parts.txt"], None, 0,
+     b"stilen\nlist\nsilt\n", ""),
+    (["--within", "qq", "--within", "listen", "--min-length", "5", "parts.txt"], None, 0, b"stilen\n", ""),
+    (["--phrases", "qqq", "--phrases", "listen", "--max-words", "1", "parts.txt"], None, 0, b"stilen\n", ""),
+    # A count with a sign.
+    (["--phrases", "listen", "--limit", "+2", "parts.txt"], None, 2, "",
+     error("--limit takes a positive whole number, not '+2'.")),
+    (["--phrases", "listen", "--max-words", "+1", "parts.txt"], None, 2, "",
+     error("--max-words takes a positive whole number, not '+1'.")),
+    (["--within", "listen", "--min-length", "+3", "parts.txt"], None, 2, "",
+     error("--min-length takes a positive whole number, not '+3'.")),
+    (["--within", "listen", "--min-length", "-0", "parts.txt"], None, 2, "",
+     error("--min-length takes a positive whole number, not '-0'.")),
+    # --with words with blanks before, after and between them, each word alone.
+    (["--phrases", "listen", "--with", " EN ", "parts.txt"], None, 0, b"en list\nen silt\n", ""),
+    (["--phrases", "listen", "--with", "list  en", "parts.txt"], None, 0, b"en list\n", ""),
+    (["--phrases", "listen", "--with", "  en", "--with", "list  ", "parts.txt"], None, 0, b"en list\n", ""),
+    (["--phrases", "listen", "--with", " zz ", "parts.txt"], None, 1, "",
+     'quorvella: "zz" does not fit in the phrase: no phrase holds it.\n'),
+    # As many --with words as a phrase may have words: they use it up, or no phrase is left.
+    (["--phrases", "listen", "--with", "list", "--with", "en", "--max-words", "2", "parts.txt"], None, 0,
+     b"en list\n", ""),
+    (["--phrases", "abc", "--with", "cab", "--max-words", "1", "parts.txt"], None, 0, b"cab\n", ""),
+    (["--phrases", "listen", "--with", "list", "--with", "en", "--max-words", "1", "parts.txt"], None, 1, "", ""),
+    # A --with word not in the list that sorts just before a word of the phrase (ek before els).
+    (["--phrases", "listenek", "--with", "ek", "parts.txt"], None, 0,
+     b"ek stilen\nek els tin\nek en list\nek en silt\n", ""),
     # Pattern bytes that are not UTF-8 are Windows-1252, 0x80 to 0x9F included.
     ([b"--find", b"\x8aA", b"high.txt"], None, 0, "a\u0161\n".encode(), ""),
     ([b"--find", b"\x80\x99", b"high.txt"], None, 0, "\u2122\u20ac\n".encode(), ""),
@@ -451,6 +490,34 @@ status = reader.wait(timeout=60)
 check(label, "first line", first, b"a" * 16 + b" " + b"b" * 16 + b"\n")
 check(label, "exit status", str(status).encode(), "0")
 check(label, "standard error", err, "")
+# A reader that leaves before the search has printed anything: the program
+# ends quietly, well within a bound many times what it takes. The list holds
+# its matches only at its end, after 20 MB of other words; the phrase search
+# finds nothing for hours: its words each take one letter of a to e and one
+# of f to j, and the phrase has more of the first five.
+fixture(b"late.txt", b"qwertyuiop\n" * 2000000 + WORDS)
+fixture(b"halves.txt", "".join(a + b + "\n" for a in "abcde" for b in "fghij").encode())
+SILENT_BOUND = 60
+for label, args, status in [
+        ("--find, the reader gone before the results", ["--find", "listen", "late.txt"], 0),
+        ("--within, the reader gone before the results", ["--within", "listen", "late.txt"], 0),
+        ("--phrases, the reader gone while none is found",
+         ["--phrases", "aabbccddeeaabbccddeeaabbccddeeaabbccddeeaabbccddeeffgghhiijjffgghhiijjffgghhiijj",
+          "--max-words", "40", "--min-length", "2", "halves.txt"], 1)]:
+    reader = subprocess.Popen([APP] + args, cwd=WORK, env=no_display_env(),
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    reader.stdout.close()
+    started = time.monotonic()
+    try:
+        err = reader.communicate(timeout=SILENT_BOUND)[1]
+    except subprocess.TimeoutExpired:
+        reader.kill()
+        reader.communicate()
+        failures.append("%s: still running %d s after its reader left" % (label, SILENT_BOUND))
+        continue
+    check(label, "exit status", str(reader.returncode).encode(), str(status))
+    check(label, "standard error", err, "")
+    print("ok" if not failures else "..", label, "-> ended after %.1f s" % (time.monotonic() - started))
 
 # A full disk is an error, whatever was to be written.
 FULL = [
@@ -486,12 +553,17 @@ def clipboard():
     return done.stdout
 
 
-def run_window(args, shown, error_box=False, results=None, stdin=None, late=None):
-    """late: (FIFO, content) written once the window's search has opened the FIFO."""
-    label = "quorvella " + " ".join(repr(a) for a in args)
+def run_window(args, shown, error_box=False, results=None, stdin=None, late=None, program=APP, path=None):
+    """late: (FIFO, content) written once the window's search has opened the FIFO.
+    program: started as named, through `path` as PATH when given."""
+    label = " ".join(["quorvella" if program == APP else program] + [repr(a) for a in args])
+    if path:
+        label += " on PATH " + path
     env = dict(os.environ, QT_QPA_PLATFORM="xcb", LC_ALL="C.UTF-8")
+    if path is not None:
+        env["PATH"] = path + ":" + env.get("PATH", "")
     closed = stdin is CLOSED
-    app = subprocess.Popen([APP] + args, cwd=WORK, env=env, stdin=None if closed else stdin, stdout=subprocess.PIPE,
+    app = subprocess.Popen([program] + args, cwd=WORK, env=env, stdin=None if closed else stdin, stdout=subprocess.PIPE,
                            stderr=subprocess.STDOUT, preexec_fn=(lambda: os.close(0)) if closed else None)
     try:
         win = until("the window", lambda: xdotool("search", "--all", "--pid", str(app.pid),
@@ -535,6 +607,58 @@ run_window(["-"], "/dev/stdin", results=FOUND.replace(b"\n", b"\r\n"), stdin=the
 theirs.close()
 # Closed, it is an error, not whatever the program opened first (the X server's connection).
 run_window(["-"], "/dev/stdin", error_box=True, stdin=CLOSED)
+
+# The program finds its window's library from its own file, however it was
+# started: through PATH, through a link in another folder, through PATH to such a link.
+links = os.path.join(WORK, "links")
+os.mkdir(links)
+os.symlink(APP, os.path.join(links, "quorvella"))
+run_window(["words.txt"], WORK + "/words.txt", program="quorvella", path=os.path.dirname(APP))
+run_window(["words.txt"], WORK + "/words.txt", program=os.path.join(links, "quorvella"))
+run_window(["words.txt"], WORK + "/words.txt", program="quorvella", path=links)
+
+
+# A copy of the program whose window library is missing, is not a library,
+# or is a library without the window's entry: an error and status 2, and no
+# window (there is no display to open one on).
+def copied_program(name, library):
+    """A copy of the program in a folder of its own, and `library` (bytes or None) where it looks for the window's."""
+    relative = os.path.relpath(WINDOW_LIBRARY, os.path.dirname(APP))
+    depth = len([p for p in relative.split(os.sep) if p == ".."])
+    folder = os.path.join(WORK, "copies", name, *["d"] * depth)
+    os.makedirs(folder)
+    shutil.copy2(APP, os.path.join(folder, "quorvella"))
+    if library is not None:
+        placed = os.path.normpath(os.path.join(folder, relative))
+        os.makedirs(os.path.dirname(placed), exist_ok=True)
+        with open(placed, "wb") as f:
+            f.write(library)
+    return os.path.join(folder, "quorvella")
+
+
+def a_loaded_library():
+    """A shared library this Python has loaded, which holds no window."""
+    with open("/proc/self/maps") as maps:
+        for line in maps:
+            path = line.split()[-1]
+            if re.search(r"/lib(m|z|expat)\.so[.0-9]*$", path):
+                with open(path, "rb") as f:
+                    return f.read()
+    raise AssertionError("no libm, libz or libexpat loaded")
+
+
+NOT_STARTED = "quorvella: Cannot start the window. .*libquorvella-window\\.so: "
+for label, library, message in [
+        ("the window library missing", None, NOT_STARTED + r"cannot open shared object file: No such file or directory"),
+        ("the window library not a library", b"not a library\n" * 100, NOT_STARTED + r"(invalid ELF header|file too short)"),
+        ("the window library without its entry", a_loaded_library(), NOT_STARTED + r"undefined symbol: quorvella_window_main"),
+]:
+    copy = copied_program(label.replace(" ", "-"), library)
+    done = subprocess.run([copy, "words.txt"], cwd=WORK, capture_output=True, env=no_display_env(), timeout=60)
+    check(label, "exit status", str(done.returncode).encode(), "2")
+    check(label, "standard output", done.stdout, "")
+    check(label, "standard error", done.stderr, re.compile(message + r"\.?\n$"))
+    print("ok" if not failures else "..", label, "->", done.returncode)
 
 for f in failures:
     print("FAILED:", f)

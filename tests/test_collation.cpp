@@ -69,6 +69,54 @@ TEST(Collation, CLocaleOrdersByCodePoint)
     EXPECT_EQ(collator.compare(QString::fromUtf8("\xF0\x90\x90\x80"), QString::fromUtf8("\xF0\x90\x90\xA8")), 0);
 }
 
+// The C locale orders words holding DEL, most of them ASCII through and
+// through, beside words that share their beginning and go on beyond ASCII: by
+// code point whichever way each word's key is made, with the shared part
+// shorter and longer than a sort key's first eight bytes.
+TEST(Collation, CLocaleOrdersDelBesideWordsBeyondAscii)
+{
+    QLocale::setDefault(QLocale::c());
+    const TextCollator collator;
+    const std::vector<std::string> ends = {
+        "\x7f",
+        "\x7fz",
+        "\x7f\x7f",
+        "\x7f"
+        "a\xC3\xA9",
+        "\x7f\x01\xC3\xA9",
+        "\x7f\xC2\x80",
+        "~",
+        "~\xC3\xA9",
+        "\xC2\x80",
+        "\xC3\xA9",
+        "\xC3\xA9\x7f",
+        "z",
+        "Z\x7f"
+        "b",
+        "\xF0\x9F\x98\x80",
+    };
+    for (const std::string prefix : {"", "ab", "abcdefg", "abcdefgh", "abcdefghi"}) {
+        WordBuffer words;
+        std::vector<std::u32string> byCodePoint;
+        for (const std::string &end : ends) {
+            const std::string w = prefix + end;
+            words.push_back(w);
+            const QList<uint> folded = QString::fromStdString(w).toCaseFolded().toUcs4();
+            byCodePoint.emplace_back(folded.begin(), folded.end());
+        }
+        std::sort(byCodePoint.begin(), byCodePoint.end());
+        QStringList expected;
+        for (const std::u32string &w : byCodePoint)
+            expected << QString::fromUcs4(w.data(), static_cast<qsizetype>(w.size()));
+        QStringList got;
+        for (const QString &w : toQStringList(collator.sortedUnique(std::move(words))))
+            got << w.toCaseFolded();
+        EXPECT_EQ(got, expected) << "prefix \"" << prefix << "\"";
+        for (qsizetype i = 1; i < expected.size(); ++i)
+            EXPECT_TRUE(collator.lessThan(expected[i - 1], expected[i])) << prefix << ", " << i;
+    }
+}
+
 // Words are repeats when equal after case folding, never merely because the
 // collation finds them equal: under every locale each different word is listed.
 struct RepeatCase

@@ -79,6 +79,42 @@ TEST(FileName, ControlCharactersAreShownAsEscapes)
     }
 }
 
+// Each range of characters that is shown escaped, at both its ends, and the
+// characters just outside it, which are shown as they are: the C0 controls,
+// DEL and the C1 controls, the Arabic letter mark, the left-to-right and
+// right-to-left marks, the line and paragraph separators with the embeddings
+// and overrides, and the bidirectional isolates. Between letters, in a name
+// made from its bytes.
+TEST(FileName, EveryEscapedRangeAtBothEnds)
+{
+    const std::pair<char16_t, QString> escaped[] = {
+        {0x01, "\\x01"},
+        {0x1F, "\\x1F"},
+        {0x7F, "\\x7F"},
+        {0x80, "\\xC2\\x80"},
+        {0x9F, "\\xC2\\x9F"},
+        {0x061C, "\\xD8\\x9C"},
+        {0x200E, "\\xE2\\x80\\x8E"},
+        {0x200F, "\\xE2\\x80\\x8F"},
+        {0x2028, "\\xE2\\x80\\xA8"},
+        {0x202E, "\\xE2\\x80\\xAE"},
+        {0x2066, "\\xE2\\x81\\xA6"},
+        {0x2069, "\\xE2\\x81\\xA9"},
+    };
+    for (const auto &[u, shown] : escaped) {
+        const QString name = QStringLiteral("a") + QChar(u) + QStringLiteral("b");
+        EXPECT_EQ(shownFileName(fileNameFromBytes(name.toUtf8())), "a" + shown + "b") << std::hex << int(u);
+    }
+    for (const char16_t u : {0x20, 0x7E, 0xA0, 0x061B, 0x061D, 0x200D, 0x2010, 0x2027, 0x202F, 0x2065, 0x206A}) {
+        const QString name = QStringLiteral("a") + QChar(u) + QStringLiteral("b");
+        EXPECT_EQ(shownFileName(fileNameFromBytes(name.toUtf8())), name) << std::hex << int(u);
+    }
+    // The bytes that are not UTF-8, at both ends of their range.
+    EXPECT_EQ(shownFileName(fileNameFromBytes("a\x80"
+                                              "b\xff")),
+              QStringLiteral("a\\x80b\\xFF"));
+}
+
 // Names at the bounds of UTF-8: the first and last well-formed second byte
 // after E0, ED, F0 and F4, and the bytes just past them (overlong forms,
 // surrogates, beyond U+10FFFF), which are escaped byte by byte.

@@ -28,7 +28,8 @@ void PrintTo(const QSize &s, std::ostream *os) { *os << s.width() << " x " << s.
 
 namespace {
 
-// Rows named by their number; the last may be far wider than the list.
+// Rows named by their number; the last may be far wider than the list, even
+// wider than 32,767 pixels.
 class Rows : public QAbstractListModel
 {
 public:
@@ -38,20 +39,22 @@ public:
         if (role != Qt::DisplayRole || !index.isValid())
             return {};
         if (wideLast_ && index.row() == count_ - 1)
-            return QString(120, u'W');
+            return QString(wideChars_, u'W');
         return QStringLiteral("row %1").arg(index.row());
     }
-    void set(int count, bool wideLast = false)
+    void set(int count, bool wideLast = false, int wideChars = 120)
     {
         beginResetModel();
         count_ = count;
         wideLast_ = wideLast;
+        wideChars_ = wideChars;
         endResetModel();
     }
 
 private:
     int count_ = 0;
     bool wideLast_ = false;
+    int wideChars_ = 120;
 };
 
 // What one row was painted with.
@@ -152,9 +155,9 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    void setRows(int count, bool wideLast = false)
+    void setRows(int count, bool wideLast = false, int wideChars = 120)
     {
-        rows_.set(count, wideLast);
+        rows_.set(count, wideLast, wideChars);
         settle();
     }
 
@@ -232,22 +235,29 @@ TEST_P(AgainstQt, GeometryAndScrollRange)
     setRows(1);
     const int page = qts_->viewport()->height() / std::max(1, qts_->sizeHintForRow(0));
     ASSERT_GT(page, 2);
+    // Characters enough for a row wider than 32,767 pixels, past what 16 bits hold.
+    const int overShort = 32767 / std::max(1, qts_->fontMetrics().horizontalAdvance(u'W')) + 50;
     struct Case
     {
         int rows;
         bool wideLast;
+        int wideChars = 120;
     };
     // Around a page, thousands, and a last row wider than the list (every row then takes its width).
-    for (const Case c :
-         {Case{0, false}, Case{1, false}, Case{5, false}, Case{page - 1, false}, Case{page, false},
-          Case{page + 1, false}, Case{1000, false}, Case{5000, false}, Case{3, true}, Case{page * 3, true}}) {
-        setRows(c.rows, c.wideLast);
+    for (const Case c : {Case{0, false}, Case{1, false}, Case{5, false}, Case{page - 1, false}, Case{page, false},
+                         Case{page + 1, false}, Case{1000, false}, Case{5000, false}, Case{3, true},
+                         Case{page * 3, true}, Case{3, true, overShort}, Case{page * 3, true, overShort}}) {
+        setRows(c.rows, c.wideLast, c.wideChars);
+        if (c.wideChars == overShort) {
+            ASSERT_GT(qts_->fontMetrics().horizontalAdvance(QString(c.wideChars, u'W')), 32767);
+        }
         for (int height : {280, 97, 33, 280}) {
             setHeight(height);
             const int max = qts_->verticalScrollBar()->maximum();
             for (int value : {0, max / 2, max}) {
                 scrollBoth(value);
-                const std::string context = std::to_string(c.rows) + (c.wideLast ? " rows, the last wide, " : " rows, ")
+                const std::string context = std::to_string(c.rows)
+                    + (c.wideLast ? " rows, the last " + std::to_string(c.wideChars) + " characters wide, " : " rows, ")
                     + std::to_string(height) + " px, scrolled to " + std::to_string(value);
                 expectSameGeometry(context);
                 expectSamePaint(context);

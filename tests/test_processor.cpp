@@ -1,4 +1,5 @@
-// The build of the block loop a search runs, against what the processor itself reports in /proc/cpuinfo.
+// The build of the block loop a search runs: chosen from a processor's features, and against what this processor
+// itself reports in /proc/cpuinfo.
 #include "processor.h"
 #include "scanner.h"
 #include "searchfile.h"
@@ -7,6 +8,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using namespace quorvella;
 using namespace quorvella::test;
@@ -84,6 +86,7 @@ TEST(BuildChoice, TheBestBuildIsTheOneTheProcessorReports)
         GTEST_SKIP() << "no /proc/cpuinfo";
     const ScanBuild best = buildTheFlagsCallFor(cpu);
     EXPECT_EQ(int(bestScanBuild()), int(best));
+    EXPECT_EQ(int(scanBuildFor(processorFeatures())), int(best));
     EXPECT_EQ(int(ScanOptions{}.build), int(best));
     // The differential tests run every build this list names.
     std::vector<ScanBuild> expected{ScanBuild::Portable};
@@ -96,6 +99,54 @@ TEST(BuildChoice, TheBestBuildIsTheOneTheProcessorReports)
     EXPECT_EQ(int(runnableBuild(ScanBuild::Portable)), int(ScanBuild::Portable));
 }
 
+// Every kind of processor, whatever this one is: the best build it runs, and
+// whether bits are gathered there.
+TEST(BuildChoice, EachKindOfProcessorGetsItsBuild)
+{
+    struct Case
+    {
+        const char *what;
+        ProcessorFeatures features;
+        ScanBuild build;
+        bool gather;
+    };
+    const Case cases[] = {
+        {"AVX-512, fast PEXT", {.avx2 = true, .avx512 = true, .fastPext = true}, ScanBuild::Avx512, true},
+        {"AVX-512, slow PEXT", {.avx2 = true, .avx512 = true, .fastPext = false}, ScanBuild::Avx512, false},
+        {"AVX2 only, fast PEXT", {.avx2 = true, .avx512 = false, .fastPext = true}, ScanBuild::Avx2, true},
+        {"AVX2 only, slow PEXT", {.avx2 = true, .avx512 = false, .fastPext = false}, ScanBuild::Avx2, false},
+        // AVX-512 without the rest of AVX2's level runs neither wide build.
+        {"AVX-512 alone", {.avx2 = false, .avx512 = true, .fastPext = true}, ScanBuild::Portable, false},
+        {"neither, fast PEXT", {.avx2 = false, .avx512 = false, .fastPext = true}, ScanBuild::Portable, false},
+        {"neither", {}, ScanBuild::Portable, false},
+    };
+    for (const Case &c : cases) {
+#if QUORVELLA_WIDE_BUILDS
+        const ScanBuild build = c.build;
+        const bool gather = c.gather;
+#else
+        // Without the wide builds compiled in, every processor runs the portable one.
+        const ScanBuild build = ScanBuild::Portable;
+        const bool gather = false;
+#endif
+        EXPECT_EQ(int(scanBuildFor(c.features)), int(build)) << c.what;
+        EXPECT_EQ(gathersBitsFastOn(c.features), gather) << c.what;
+    }
+}
+
+// PEXT is slow on AMD processors before Zen 3 (family 19h), fast on Intel's.
+TEST(BuildChoice, PextIsFastFromZen3OnAndOnIntel)
+{
+    const std::tuple<const char *, unsigned, bool> cases[] = {
+        {"GenuineIntel", 6, true},     {"AuthenticAMD", 0x15, false},
+        {"AuthenticAMD", 0x17, false}, {"AuthenticAMD", 0x18, false},
+        {"AuthenticAMD", 0x19, true},  {"AuthenticAMD", 0x1A, true},
+        {"HygonGenuine", 0x18, false}, {"", 0x19, false},
+    };
+    for (const auto &[vendor, family, fast] : cases)
+        EXPECT_EQ(pextIsFast(vendor, family), fast) << vendor << " family " << family;
+}
+
 TEST(BuildChoice, BitsAreGatheredWhereThatIsFast)
 {
     const CpuInfo cpu = cpuInfo();
@@ -105,6 +156,10 @@ TEST(BuildChoice, BitsAreGatheredWhereThatIsFast)
     const bool fast = buildTheFlagsCallFor(cpu) >= ScanBuild::Avx2
         && (cpu.vendor == "GenuineIntel" || (cpu.vendor == "AuthenticAMD" && cpu.family >= 25));
     EXPECT_EQ(gathersBitsFast(), fast) << cpu.vendor << " family " << cpu.family;
+#if QUORVELLA_WIDE_BUILDS
+    EXPECT_EQ(processorFeatures().fastPext, pextIsFast(cpu.vendor, unsigned(cpu.family)))
+        << cpu.vendor << " family " << cpu.family;
+#endif
     EXPECT_EQ(ScanOptions{}.gatherBits, fast);
 }
 

@@ -1,10 +1,12 @@
 // Kinds of input at the edges random lists seldom reach: the longest words by long control runs, blanks of every
-// length after a word's control character, marks and characters split across a stream's reads, growing match tables.
+// length after a word's control character, blanks covering a block, marks and characters split across a stream's
+// reads, growing match tables, letter tables at their growth points.
 #include "collation.h"
 #include "contentcheck.h"
 #include "within.h"
 
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -202,6 +204,56 @@ TEST(ContentEdges, CharactersSplitAcrossReads)
             for (size_t cut = start; cut <= end; ++cut)
                 expectAgreementInReads(content, {cut}, patterns);
         }
+    }
+}
+
+// A run of blanks inside a line, long enough to cover a whole 64-byte block
+// wherever it starts, then a control character and a word (or the control
+// character ending the word): the run started at every offset of a block.
+TEST(ContentEdges, BlanksCoveringABlockThenAControlCharacterAndAWord)
+{
+    for (size_t offset = 0; offset < 64; ++offset) {
+        for (const size_t run : {64, 127, 128}) {
+            for (const char *blank : {" ", "\t"}) {
+                std::string blanks;
+                while (blanks.size() < run)
+                    blanks += blank;
+                for (const char *after : {"\x01listen\n", "\x01 listen\n", "listen\x01\n", "\x01\n"}) {
+                    const std::string content = std::string(offset, 'y') + " ab" + blanks + after + "cd\n";
+                    for (const char *p : {"listen", "\x01listen", "??????", "???????"})
+                        expectAgreement(content, p, {64, 4096});
+                    if (::testing::Test::HasFatalFailure())
+                        return;
+                }
+            }
+        }
+    }
+}
+
+// Patterns of as many different characters beyond Latin-1 as fill the table
+// that numbers them up to its growth points, and one more, over words of them
+// and words holding one character that is not among them, which the table
+// must answer "no" for. A search that never ends fails rather than hangs.
+TEST(ContentEdges, PatternsAtTheLetterTablesGrowthPoints)
+{
+    for (const int distinct : {8, 9, 16, 17, 32, 33, 64, 65}) {
+        QString letters;
+        for (int i = 0; i < distinct; ++i)
+            letters += QChar(char16_t(0x3041 + i));
+        QString shuffled = letters;
+        std::reverse(shuffled.begin(), shuffled.end());
+        std::string content = shuffled.toStdString() + "\n";
+        for (int i = 0; i < 8; ++i) {
+            QString near = letters;
+            near[(i * 5) % distinct] = QChar(char16_t(0x3041 + distinct + i));
+            content += near.toStdString() + "\n";
+        }
+        endsWithin(60, "--find", [&] {
+            expectAgreement(content, letters, {4096});
+            return true;
+        });
+        if (::testing::Test::HasFatalFailure())
+            return;
     }
 }
 

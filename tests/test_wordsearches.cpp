@@ -274,6 +274,22 @@ TEST_P(WordSearches, PhrasesOfManyWordsAgreeWithTheBruteForceReference)
         // --with takes words out first; the rest splits into the others.
         {"abcde abcde", 5, 1, {"ed"}},
         {"quad bead deed", 5, 2, {"dee", "qu"}},
+        // As many --with words as words a phrase may have: they use up the
+        // whole phrase, or leave a rest that no word may take.
+        {"abcde abcde", 2, 1, {"abcde", "ABCDE"}},
+        {"ab ed", 2, 1, {"ed", "ab"}},
+        {"qq zz", 2, 1, {"zz", "qq"}},
+        {"abcde abcde", 3, 1, {"abcde", "abcde"}},
+        {"ab ed ad", 2, 1, {"ab", "ed"}},
+        {"ab ed", 1, 1, {"ab", "ed"}},
+        // A --with word that is not in the list, sorting just before a word
+        // of the phrase (bd before be), just after one (bee before bef), and
+        // before and after every word.
+        {"bd be", 2, 1, {"bd"}},
+        {"bd be ad", 3, 1, {"bd"}},
+        {"bef bee", 2, 1, {"bef"}},
+        {"a0 ab", 2, 1, {"a0"}},
+        {"zzz ab", 2, 1, {"zzz"}},
         // A rare letter in long rests.
         {"abcdeabcdez", 4, 2, {}},
         {"aabbccddeez", 4, 2, {}},
@@ -344,8 +360,53 @@ TEST(Phrases, AsManyWordsAsTheSearchGoesDeep)
     EXPECT_THROW(PhraseFinder(file, PhraseQuery{Text(most + 1, U'a'), most + 1, 1, {}}, collator), SearchError);
 }
 
+// Letters beyond Latin-1, as many different ones as fill the table that
+// numbers them up to its growth points and one more: words of them, and words
+// holding one character that is not among them, which the table must answer
+// "no" for. A search that never ends fails rather than hanging the tests.
+TEST_P(WordSearches, LettersAtTheTablesGrowthPoints)
+{
+    const TextCollator collator;
+    TempFiles files;
+    for (const int distinct : {8, 9, 16, 17, 32, 33, 64, 65}) {
+        // Hiragana, which has no case: the letters, and characters past them.
+        QString letters;
+        for (int i = 0; i < distinct; ++i)
+            letters += QChar(char16_t(0x3041 + i));
+        std::string content;
+        for (int i = 0; i + 3 <= distinct; i += 3)
+            content += letters.mid(i, 3).toStdString() + "\n";
+        for (int i = 0; i < 8; ++i) {
+            const QString other(QChar(char16_t(0x3041 + distinct + i)));
+            content += (letters.mid(i % distinct, 1) + other).toStdString() + "\n";
+            content += (other + letters.mid(0, 2)).toStdString() + "\n";
+        }
+        content += letters.toStdString() + "\n";
+        const QStringList expected = reference::within(content, letters, 2);
+        WordListFile file(files.write("list.txt", content));
+        const QStringList got = endsWithin(60, "--within", [&] {
+            return asList(wordsWithin(file, {lowered(letters), 2}, collator));
+        });
+        EXPECT_EQ(lines(got), lines(expected)) << distinct << " different letters";
+        EXPECT_TRUE(got.contains(letters)) << distinct << " different letters";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Locales, WordSearches, ::testing::Values("C", "de_DE"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// The anagram sets, one a line, their words separated by spaces.
+QStringList setLines(const AnagramGroups &sets)
+{
+    QStringList out;
+    for (size_t i = 0; i < sets.size(); ++i) {
+        QStringList set;
+        for (std::string_view w : sets.group(i))
+            set << wordText(w);
+        out << set.join(u' ');
+    }
+    return out;
+}
 
 // A list long enough that the sets' hashes are made on two threads: every
 // string of 3 to 5 letters from a to h, in an order that is not the sets'.
@@ -390,16 +451,29 @@ TEST(Groups, LongListsAgreeWithSortedKeys)
     }
     TempFiles files;
     WordListFile file(files.write("list.txt", content));
-    const AnagramGroups sets(file, TextCollator());
-    QStringList got;
-    for (size_t i = 0; i < sets.size(); ++i) {
-        QStringList set;
-        for (std::string_view w : sets.group(i))
-            set << wordText(w);
-        got << set.join(u' ');
-    }
+    const QStringList got = setLines(AnagramGroups(file, TextCollator()));
     ASSERT_EQ(got.size(), expected.size());
     EXPECT_EQ(lines(got), lines(expected));
+}
+
+// Two words that are not anagrams but whose hashes agree in the bits the
+// sets are first told apart by (found by a search for such a pair): each is
+// set apart by its own characters, alone or beside its own anagram.
+TEST(Groups, WordsWhoseHashesAgreeByChanceAreSetApart)
+{
+    const TextCollator collator;
+    TempFiles files;
+    const std::vector<std::pair<std::string, QStringList>> cases = {
+        {"hoprszz\nadhiqtv\n", {}},
+        {"hoprszz\nzzsroph\nadhiqtv\n", {"hoprszz zzsroph"}},
+        {"hoprszz\nzzsroph\nadhiqtv\nvtqihda\n", {"adhiqtv vtqihda", "hoprszz zzsroph"}},
+    };
+    for (const auto &[content, expected] : cases) {
+        ASSERT_EQ(lines(reference::groups(content)), lines(expected));
+        WordListFile file(files.write("list.txt", content));
+        const QStringList got = setLines(AnagramGroups(file, collator));
+        EXPECT_EQ(lines(got), lines(expected)) << content;
+    }
 }
 
 // Every word of two letters a to z, one a line: phrases without end.

@@ -7,10 +7,14 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
 #include <gtest/gtest.h>
 #include <string>
@@ -59,6 +63,21 @@ auto searchWhileWriting(const QString &path, const std::function<void(int)> &wri
         writer.join();
         throw;
     }
+}
+
+// Runs `work` on a thread of its own and hands back what it returns; a
+// search still running after `seconds` (many times what it takes) will not
+// end, and ends the test program with a message rather than hanging it.
+template <typename Work> auto endsWithin(int seconds, const char *what, Work work)
+{
+    auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
+    auto result = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+        std::fprintf(stderr, "FAILED: %s has not ended after %d s\n", what, seconds);
+        std::_Exit(1);
+    }
+    return result.get();
 }
 
 inline Text T(std::u32string_view s) { return Text(s); }
