@@ -39,29 +39,22 @@ inline uint64_t fillDown(uint64_t seeds, uint64_t through)
 }
 
 // The bits of `seeds` and, going up from each, the bits of `through` that
-// follow on from it without a gap: a carry that runs from the bottom up.
-inline uint64_t fillUp(uint64_t seeds, uint64_t through)
-{
-    for (unsigned shift = 1; shift < 64; shift <<= 1) {
-        seeds |= (seeds << shift) & through;
-        through &= through << shift;
-    }
-    return seeds;
-}
+// follow on from it without a gap (seeds a subset of through): adding a seed
+// to its run clears the run from the seed up, the carry stopping past the
+// run's top; any other seed of the run is left set by the sum, and put back.
+inline uint64_t fillUp(uint64_t seeds, uint64_t through) { return (through & ~(through + seeds)) | seeds; }
 
-// Bits i of x with bits i-n+1..i all set (bits below the block count as clear).
+// Bits i of x with bits i-n+1..i all set (bits below the block count as
+// clear): runs of at least the largest power of two k not above n, by
+// doubling, then two such runs overlapping to make n.
 inline uint64_t onesEndingAt(uint64_t x, size_t n)
 {
-    uint64_t acc = ~uint64_t(0), run = x;
-    size_t shift = 0;
-    for (size_t w = 1; w <= n; w <<= 1) {
-        if (n & w) {
-            acc &= run << shift;
-            shift += w;
-        }
-        run &= run << w;
-    }
-    return acc;
+    if (n == 0)
+        return ~uint64_t(0);
+    const size_t k = std::bit_floor(n);
+    for (size_t w = 1; w < k; w <<= 1)
+        x &= x << w;
+    return x & (x << (n - k));
 }
 
 } // namespace blockloop
@@ -151,18 +144,30 @@ private:
     [[gnu::always_inline]] bool readBatch(Cursor &at, const typename Build::Classifier &classifier, size_t end,
                                           size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
     {
+        if constexpr (Build::kFiltersLetters) {
+            if (filterLetters_)
+                return readBatchOf<true>(at, classifier, end, n, batch, held);
+        }
+        return readBatchOf<false>(at, classifier, end, n, batch, held);
+    }
+
+    // With kHeld, each block's bytes that the letter set holds are looked up
+    // with its classification.
+    template <bool kHeld>
+    [[gnu::always_inline]] bool readBatchOf(Cursor &at, const typename Build::Classifier &classifier, size_t end,
+                                            size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+    {
         while (n < kBatch && end - at.b >= 64 * (n + 1)) {
             const unsigned char *q = p_ + at.b + 64 * n;
             __builtin_prefetch(q + 2048);
-            const Masks m = classifier.classify(q);
+            uint64_t h = 0;
+            const Masks m = classifier.template classify<kHeld>(q, h);
             if (m.nul)
                 break;
             if (utf8_ && !utf8Check_.check(q, 64, m.high))
                 return false;
-            if constexpr (Build::kFiltersLetters) {
-                if (filterLetters_)
-                    held[n] = classifier.held(q);
-            }
+            if constexpr (kHeld)
+                held[n] = h;
             // Field by field: a copy of the whole may be done in wider moves
             // than the stores that just made it, which stalls.
             Masks &to = batch[n++];
@@ -191,7 +196,13 @@ private:
             q = pad;
             at.done = true;
         }
-        Masks m = classifier.classify(q);
+        // Bytes past the content are separators: what they hold does not matter.
+        uint64_t h = 0;
+        Masks m;
+        if (filterLetters_)
+            m = classifier.template classify<true>(q, h);
+        else
+            m = classifier.classify(q);
         if (realLen < 64) {
             const uint64_t keep = (uint64_t(1) << realLen) - 1;
             m.ctl &= keep;
@@ -212,11 +223,7 @@ private:
         }
         if (utf8_ && !utf8Check_.check(q, realLen, m.high))
             return false;
-        if constexpr (Build::kFiltersLetters) {
-            // Bytes past the content are separators: what they hold does not matter.
-            if (filterLetters_)
-                held[n] = classifier.held(q);
-        }
+        held[n] = h;
         batch[n++] = m;
         return true;
     }
@@ -255,13 +262,17 @@ private:
         bool ctlOpen = false;
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
         uint64_t starts = m.eol << 1;
-        bool lineStartsReal;
-        if constexpr (Build::kLineEnds)
-            lineStartsReal = at.lineReal;
-        else
-            lineStartsReal = view_.realSeenBefore(at.b);
-        if (!lineStartsReal)
-            starts |= 1;
+        // Whether the line at the block's start has a word yet matters only
+        // where the block starts with a blank.
+        if (blank & 1) {
+            bool lineStartsReal;
+            if constexpr (Build::kLineEnds)
+                lineStartsReal = at.lineReal;
+            else
+                lineStartsReal = view_.realSeenBefore(at.b);
+            if (!lineStartsReal)
+                starts |= 1;
+        }
         starts &= blank;
         uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
         if (m.ctl & ~trimmed) {
@@ -281,9 +292,14 @@ private:
         return ctlOpen;
     }
 
-    // The runs of `blank` below each seed, each seed topping a run.
+    // The runs of `blank` below each seed, each seed topping a run. Blanks at
+    // a line's end are mostly one or two bytes (a tab, a tab and a space):
+    // a few steps down first, and the whole fill only where runs go on.
     [[gnu::always_inline]] uint64_t fillDownFromSeeds(uint64_t seeds, uint64_t blank) const
     {
+        const uint64_t one = (seeds >> 1) & blank, two = (one >> 1) & blank;
+        if (!two)
+            return seeds | one;
         if constexpr (Build::kGathersBits) {
             // The bottoms of the seeded runs, gathered and put back in place,
             // and each run is a subtraction.
@@ -438,11 +454,14 @@ private:
         at.carry = std::popcount(m.cnt) - lastCum;
     }
 
-    // Whether the line at the next block's start has a character above 32 yet.
+    // Whether the line at the next block's start has a character above 32
+    // yet: one after the block's last line end, or, with none, anywhere in it
+    // or before. Line ends are separators, so the two masks share no bit, and
+    // the one with the higher top bit is the greater.
     [[gnu::always_inline]] void followLine(Cursor &at, const Masks &m)
     {
         const uint64_t real = ~(m.sep | m.ctl);
-        at.lineReal = m.eol ? ((real >> (63 - std::countl_zero(m.eol))) >> 1) != 0 : (at.lineReal || real != 0);
+        at.lineReal = (real > m.eol) | (at.lineReal & (m.eol == 0));
     }
 
     // The word in progress runs on into the next piece.

@@ -22,6 +22,11 @@ struct PortableBuild
     public:
         Classifier(bool utf8, const uint8_t (&)[16]) : utf8_(utf8) { }
         Masks classify(const unsigned char *q) const { return PortableBuild::classify(q, utf8_); }
+        // No letter table here: `held` is left as it is.
+        template <bool kHeld> Masks classify(const unsigned char *q, uint64_t &) const
+        {
+            return PortableBuild::classify(q, utf8_);
+        }
 
     private:
         bool utf8_;
