@@ -15,7 +15,6 @@
 //     Masks classify(const unsigned char *q): one 64-byte block's masks, and
 //     (with kFiltersLetters) uint64_t held(const unsigned char *q): the block's ASCII bytes in the letter table;
 //   Utf8Check: its UTF-8 check, one of the types the scanner holds;
-//   kLineEnds: whether classify always fills in the line ends;
 //   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask);
 //   kFiltersLetters: whether its classifier has held(q).
 // A build's file includes this header inside its target region and
@@ -46,16 +45,24 @@ inline uint64_t fillUp(uint64_t seeds, uint64_t through) { return (through & ~(t
 
 // Bits i of x with bits i-n+1..i all set (bits below the block count as
 // clear): runs of at least the largest power of two k not above n, by
-// doubling, then two such runs overlapping to make n.
-inline uint64_t onesEndingAt(uint64_t x, size_t n)
+// doubling, then two such runs overlapping to make n. Set up once for a run
+// of blocks.
+class OnesEndingAt
 {
-    if (n == 0)
-        return ~uint64_t(0);
-    const size_t k = std::bit_floor(n);
-    for (size_t w = 1; w < k; w <<= 1)
-        x &= x << w;
-    return x & (x << (n - k));
-}
+public:
+    explicit OnesEndingAt(size_t n) : k_(n ? std::bit_floor(n) : 0), rest_(n - k_) { }
+    uint64_t operator()(uint64_t x) const
+    {
+        if (k_ == 0)
+            return ~uint64_t(0);
+        for (size_t w = 1; w < k_; w <<= 1)
+            x &= x << w;
+        return x & (x << rest_);
+    }
+
+private:
+    size_t k_, rest_;
+};
 
 } // namespace blockloop
 
@@ -86,15 +93,15 @@ template <typename Build> class BlockLoop
         // the word in progress before the current block (2 standing for
         // more, zero where unknown).
         unsigned carryOutside = 0;
-        // With line ends in every block's masks: whether the line so far has a character above 32.
-        bool lineReal = false;
     };
 
 public:
     explicit BlockLoop(Scanner &s)
         : s_(s), judge_(s.judge_), view_(s.view_), p_(s.view_.bytes()), last_(s.view_.final()), utf8_(s.utf8_),
           utf8Check_(*std::get_if<typename Build::Utf8Check>(&s.utf8Check_)),
-          shortest_(s.judge_.length() - s.judge_.lengthSpan()),
+          shortest_(s.judge_.length() - s.judge_.lengthSpan()), length_(s.judge_.length()),
+          lengthSpan_(s.judge_.lengthSpan()), ofLength_(length_), ofShortest_(shortest_),
+          ofLonger_(length_ < 63 ? length_ + 1 : 0),
           byWidth_(s.judge_.oneLength() && s.judge_.length() < 63), byRange_(!s.judge_.oneLength()),
           outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
     {
@@ -110,8 +117,6 @@ public:
     {
         countBlockLoopRun(Build::kBuild);
         Cursor at;
-        if constexpr (Build::kLineEnds)
-            at.lineReal = view_.lineStartsReal();
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
@@ -248,8 +253,6 @@ private:
             at.carryOutside = 0;
             wordsByCounts(at, m);
         }
-        if constexpr (Build::kLineEnds)
-            followLine(at, m);
     }
 
     // Control characters before a line's first word or after its last are
@@ -264,18 +267,17 @@ private:
         uint64_t starts = m.eol << 1;
         // Whether the line at the block's start has a word yet matters only
         // where the block starts with a blank.
-        if (blank & 1) {
-            bool lineStartsReal;
-            if constexpr (Build::kLineEnds)
-                lineStartsReal = at.lineReal;
-            else
-                lineStartsReal = view_.realSeenBefore(at.b);
-            if (!lineStartsReal)
-                starts |= 1;
-        }
+        if ((blank & 1) && !view_.realSeenBefore(at.b))
+            starts |= 1;
         starts &= blank;
         uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
-        if (m.ctl & ~trimmed) {
+        const uint64_t rest = m.ctl & ~trimmed;
+        // Most control characters left stand just before a line end, or
+        // one blank before it (a tab, a tab and a space at a line's end).
+        const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
+        if (!(rest & ~nextToEnd)) {
+            trimmed |= rest;
+        } else {
             uint64_t ends = m.eol >> 1;
             if (blank >> 63) {
                 const Ahead after = view_.aheadFrom(at.b + 64);
@@ -318,8 +320,8 @@ private:
             s_.finishToken(tokEnd);
             return;
         }
-        const size_t longest = judge_.length();
-        if ((longest - len <= judge_.lengthSpan()) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
+        const size_t longest = length_;
+        if ((longest - len <= lengthSpan_) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
             if (at.lastCtlPlus1 > tokStart)
                 s_.controlToken(len, tokStart, tokEnd);
             else
@@ -347,10 +349,10 @@ private:
                 wordBytes &= held | m.high;
         }
         const uint64_t inside
-            = sep & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (sep << (judge_.length() + 1));
+            = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
-            judge_.candidate(p_, at.b + i - judge_.length(), at.b + i, view_.avail());
+            judge_.candidate(p_, at.b + i - length_, at.b + i, view_.avail());
         }
         const unsigned lastBit = 63 - std::countl_zero(sep);
         at.nextTok = at.b + lastBit + 1;
@@ -378,11 +380,11 @@ private:
                     wordBytes &= Build::pext(held | m.high, keep);
             }
             const uint64_t inside
-                = s & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (s << (judge_.length() + 1));
+                = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
                 const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
-                const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - judge_.length() - 1), keep));
+                const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - length_ - 1), keep));
                 judge_.candidate(p_, at.b + before + 1, at.b + end, view_.avail());
             }
             at.nextTok = at.b + (63 - std::countl_zero(sep)) + 1;
@@ -415,9 +417,9 @@ private:
             = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
         if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
             endWord(at, at.carry + first, at.nextTok, at.b + first);
-        uint64_t ends = sep & (sep - 1) & (blockloop::onesEndingAt(wordBytes, shortest_) << 1);
-        if (judge_.length() < 63)
-            ends &= ~(blockloop::onesEndingAt(wordBytes, judge_.length() + 1) << 1);
+        uint64_t ends = sep & (sep - 1) & (ofShortest_(wordBytes) << 1);
+        if (length_ < 63)
+            ends &= ~(ofLonger_(wordBytes) << 1);
         if constexpr (Build::kFiltersLetters) {
             if (filterLetters_) {
                 // Bytes outside the set; with a blank, those after another in the same word.
@@ -454,16 +456,6 @@ private:
         at.carry = std::popcount(m.cnt) - lastCum;
     }
 
-    // Whether the line at the next block's start has a character above 32
-    // yet: one after the block's last line end, or, with none, anywhere in it
-    // or before. Line ends are separators, so the two masks share no bit, and
-    // the one with the higher top bit is the greater.
-    [[gnu::always_inline]] void followLine(Cursor &at, const Masks &m)
-    {
-        const uint64_t real = ~(m.sep | m.ctl);
-        at.lineReal = (real > m.eol) | (at.lineReal & (m.eol == 0));
-    }
-
     // The word in progress runs on into the next piece.
     [[gnu::always_inline]] size_t carryIntoNextPiece(Cursor &at, size_t end)
     {
@@ -483,8 +475,10 @@ private:
     const bool last_;
     const bool utf8_;
     typename Build::Utf8Check &utf8Check_;
-    // The shortest word looked at; the longest is the judge's length().
-    const size_t shortest_;
+    // The shortest word looked at, the longest, and the difference; and the
+    // word length tests for the longest, the shortest and one longer.
+    const size_t shortest_, length_, lengthSpan_;
+    const blockloop::OnesEndingAt ofLength_, ofShortest_, ofLonger_;
     // Words of one length only, and short: found from the masks with shifts.
     const bool byWidth_;
     // Words of a range of lengths: in plain text found from the masks too,

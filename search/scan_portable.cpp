@@ -12,7 +12,6 @@ struct PortableBuild
 {
     static constexpr ScanBuild kBuild = ScanBuild::Portable;
     using Utf8Check = PortableUtf8Check;
-    static constexpr bool kLineEnds = false;
     static constexpr bool kGathersBits = false;
     static constexpr bool kFiltersLetters = false;
     static Masks classify(const unsigned char *q, bool utf8);

@@ -208,9 +208,11 @@ public:
             }
         }
         if (V::anyAnd(any, ctl_)) [[unlikely]] {
-            for (size_t k = 0; k < kPerBlock; ++k) {
+            for (size_t k = 0; k < kPerBlock; ++k)
                 m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << (Width * k);
-                m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
+            if (V::anyAnd(any, nul_)) [[unlikely]] {
+                for (size_t k = 0; k < kPerBlock; ++k)
+                    m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
             }
         }
         return m;
@@ -226,7 +228,6 @@ template <ScanBuild Build, size_t Width> struct WideBuild
     static constexpr ScanBuild kBuild = Build;
     using Utf8Check = WideUtf8Check<Width>;
     using Classifier = WideClassifier<Width>;
-    static constexpr bool kLineEnds = true;
     static constexpr bool kGathersBits = true;
     static uint64_t pext(uint64_t bits, uint64_t mask) { return _pext_u64(bits, mask); }
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }
