@@ -264,27 +264,27 @@ private:
     {
         bool ctlOpen = false;
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
-        uint64_t starts = m.eol << 1;
-        // Whether the line at the block's start has a word yet matters only
-        // where the block starts with a blank.
-        if ((blank & 1) && !view_.realSeenBefore(at.b))
-            starts |= 1;
-        starts &= blank;
-        uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
-        const uint64_t rest = m.ctl & ~trimmed;
-        // Most control characters left stand just before a line end, or
-        // one blank before it (a tab, a tab and a space at a line's end).
+        // Most control characters stand just before a line end, or one blank
+        // before it (a tab, a tab and a space at a line's end): trimmed.
         const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        if (!(rest & ~nextToEnd)) {
-            trimmed |= rest;
-        } else {
-            uint64_t ends = m.eol >> 1;
-            if (blank >> 63) {
-                const Ahead after = view_.aheadFrom(at.b + 64);
-                ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                ctlOpen = after == Ahead::Unknown;
+        uint64_t trimmed = m.ctl & nextToEnd;
+        if (m.ctl & ~trimmed) {
+            uint64_t starts = m.eol << 1;
+            // Whether the line at the block's start has a word yet matters
+            // only where the block starts with a blank.
+            if ((blank & 1) && !view_.realSeenBefore(at.b))
+                starts |= 1;
+            starts &= blank;
+            trimmed |= blank & ~(blank + starts) & m.ctl;
+            if (m.ctl & ~trimmed) {
+                uint64_t ends = m.eol >> 1;
+                if (blank >> 63) {
+                    const Ahead after = view_.aheadFrom(at.b + 64);
+                    ends |= uint64_t(after == Ahead::LineEnd) << 63;
+                    ctlOpen = after == Ahead::Unknown;
+                }
+                trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
             }
-            trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
         }
         m.ctl &= ~trimmed;
         m.sep |= trimmed;
@@ -322,10 +322,16 @@ private:
         }
         const size_t longest = length_;
         if ((longest - len <= lengthSpan_) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
-            if (at.lastCtlPlus1 > tokStart)
+            // A word too long may still match without the control characters
+            // at its end, if it has any.
+            if (len > longest) {
+                if (isControl(p_[tokEnd - 1]))
+                    s_.controlToken(len, tokStart, tokEnd);
+            } else if (at.lastCtlPlus1 > tokStart) {
                 s_.controlToken(len, tokStart, tokEnd);
-            else
+            } else {
                 judge_.candidate(p_, tokStart, tokEnd, view_.avail());
+            }
         }
     }
 
