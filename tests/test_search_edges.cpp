@@ -102,6 +102,32 @@ TEST(ContentEdges, BlanksOfEveryLengthAfterAControlCharacter)
     }
 }
 
+// Control characters where the block loop trims them without filling runs:
+// just before a line's end, one blank before it, and a blank more (which
+// is filled); at a line's start; inside a line, where they stay in words;
+// a word one too long that ends in one; and a whole block of them. (And a
+// character of two bytes, and its first byte alone, before ASCII.) Each
+// starts a line at places from before to past a block's edge, so that a
+// tab also falls on a block's last byte with its line end in the next block.
+TEST(ContentEdges, ControlCharactersAtBlockEdges)
+{
+    const std::string allControls = "listen" + std::string(140, '\t') + "\x01\n";
+    for (const std::string &line :
+         {std::string("listen\t\n"), std::string("listen\t \n"), std::string("listen\t  \n"),
+          std::string("listen \t\n"), std::string("listen\t\r\n"), std::string("listen\t silent\n"),
+          std::string("\tlisten\n"), std::string("\t\tsilent\t\n"), std::string("tinsel\x01 x\n"),
+          std::string("tinsel\x01 \n"), std::string("enlists\x01\n"), allControls, std::string(140, '\x01') + "\n",
+          std::string("silent\xc3\xa9\n"), std::string("silent\xc3\n")}) {
+        for (size_t at = 48; at <= 66; ++at) {
+            const std::string content = std::string(at - 1, 'q') + "\n" + line + "ab\n";
+            for (const char *p : {"listen", "??????", "???????"})
+                expectAgreement(content, p, {64, 4096});
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
 // Writes the content into a FIFO in the pieces that `cuts` mark, each only
 // once the reader has taken all of the one before: every cut falls between
 // two reads. The program's search of the FIFO, for each pattern.
