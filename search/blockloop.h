@@ -162,7 +162,8 @@ private:
     [[gnu::always_inline]] bool readBatchOf(Cursor &at, const typename Build::Classifier &classifier, size_t end,
                                             size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
     {
-        while (n < kBatch && end - at.b >= 64 * (n + 1)) {
+        const size_t whole = std::min(kBatch, (end - at.b) / 64);
+        for (; n < whole; ++n) {
             const unsigned char *q = p_ + at.b + 64 * n;
             __builtin_prefetch(q + 2048);
             uint64_t h = 0;
@@ -175,7 +176,7 @@ private:
                 held[n] = h;
             // Field by field: a copy of the whole may be done in wider moves
             // than the stores that just made it, which stalls.
-            Masks &to = batch[n++];
+            Masks &to = batch[n];
             to.sep = m.sep;
             to.cnt = m.cnt;
             to.ctl = m.ctl;

@@ -165,22 +165,24 @@ public:
     WideClassifier(bool utf8, const uint8_t (&letters)[16])
         : high_(V::lanes16(nibble::kHigh)), low_(V::lanes16(nibble::kLow)), nibble_(V::splat(0x0F)),
           sep_(V::splat(nibble::kEndsWord)), notCounted_(V::splat(nibble::notCounted(utf8))),
-          ctl_(V::splat(nibble::kControl)), nul_(V::splat(nibble::kNul)),
+          ctl_(V::splat(nibble::kControl)), ignored_(V::splat(nibble::notCounted(utf8) & ~nibble::kEndsWord)),
+          odd_(V::splat((nibble::notCounted(utf8) & ~nibble::kEndsWord) | nibble::kControl)),
+          nul_(V::splat(nibble::kNul)),
           heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
     {
         // All at once, as one statement: the compiler then keeps all of them
         // in registers through the loop. ("v": any vector register the
         // build's instructions can name.)
         asm(""
-            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(nul_),
+            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(ignored_), "+v"(odd_), "+v"(nul_),
               "+v"(heldHigh_), "+v"(heldLow_));
     }
 
     // The block a vector at a time, one table look-up per half-byte. With
     // kHeld, `held` gets the block's ASCII bytes that the letter table holds,
-    // looked up from the same half-bytes. Control characters are rare: the
-    // whole block is tested for them once, and only where there are some are
-    // their masks and those of NUL made.
+    // looked up from the same half-bytes. Punctuation, control characters
+    // and NUL are rare: the whole block is tested for each once, and only
+    // where there are some are their masks made.
     Masks classify(const unsigned char *q) const
     {
         uint64_t none = 0;
@@ -198,7 +200,6 @@ public:
             any = any | cls[k];
             const size_t shift = Width * k;
             m.sep |= uint64_t(V::testAny(cls[k], sep_)) << shift;
-            m.cnt |= uint64_t(V::testNone(cls[k], notCounted_)) << shift;
             m.high |= uint64_t(V::topBits(v)) << shift;
             m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << shift;
             if constexpr (kHeld) {
@@ -207,7 +208,20 @@ public:
                 held = k == 0 ? h : held | h;
             }
         }
-        if (V::anyAnd(any, ctl_)) [[unlikely]] {
+        // Without punctuation, control characters or (in UTF-8) bytes that
+        // carry on a character, every byte but a separator counts.
+        if (!V::anyAnd(any, odd_)) [[likely]] {
+            m.cnt = ~m.sep;
+            return m;
+        }
+        if (V::anyAnd(any, ignored_)) {
+            for (size_t k = 0; k < kPerBlock; ++k)
+                m.cnt |= uint64_t(V::testNone(cls[k], notCounted_)) << (Width * k);
+        } else {
+            // Control characters count (where they are not trimmed).
+            m.cnt = ~m.sep;
+        }
+        if (V::anyAnd(any, ctl_)) {
             for (size_t k = 0; k < kPerBlock; ++k)
                 m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << (Width * k);
             if (V::anyAnd(any, nul_)) [[unlikely]] {
@@ -219,7 +233,8 @@ public:
     }
 
 private:
-    Vec high_, low_, nibble_, sep_, notCounted_, ctl_, nul_, heldHigh_, heldLow_;
+    // ignored_: the bytes that neither separate nor count; odd_: those and the control characters.
+    Vec high_, low_, nibble_, sep_, notCounted_, ctl_, ignored_, odd_, nul_, heldHigh_, heldLow_;
 };
 
 // What the block loop asks of a build, the same for both widths but its name.
