@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the instructions (valgrind) the block loop runs per byte for each list
 # shape, on the first 10 MB of bench/run.sh's lists, for the portable and the
-# AVX2 loops: a figure that does not move with the host's load, for comparing
-# two builds of the block loop. An empty list's count is subtracted.
+# AVX2 loops (and the AVX2 loop as it runs where gathering bits is slow): a
+# figure that does not move with the host's load, for comparing two builds of
+# the block loop. An empty list's count is subtracted.
 # Usage: bench/instructions.sh [build-dir]   (after bench/run.sh has made the lists)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,18 +27,19 @@ perbyte() {
   python3 -c "print('%.2f' % (($total - $base) / $(stat -c %s "$file")))"
 }
 grep -m1 'model name' /proc/cpuinfo
-printf '%-34s %9s %9s\n' "search (instructions per byte)" portable AVX2
+printf '%-34s %9s %9s %12s\n' "search (instructions per byte)" portable AVX2 "AVX2, no PEXT"
 for row in "words listen" "tabend listen" "tabspace listen" "tabcount listen" "tabs listen" "crlf listen" \
            "german listen" "french crâne" "words ????????"; do
   read -r list pattern <<<"$row"
   file=$data/$list-10mb.txt
-  printf '%-34s %9s %9s\n' "--find $pattern $list" \
+  printf '%-34s %9s %9s %12s\n' "--find $pattern $list" \
     "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 0 FILE "$pattern")" \
-    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 FILE "$pattern")"
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 FILE "$pattern")" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 --gather 0 FILE "$pattern")"
 done
 # The whole program picks its loop by the processor valgrind shows it (AVX2;
 # QUORVELLA_LOOP is not read): the portable column is left empty.
 for pattern in notelay 'retain?s' retainsd; do
-  printf '%-34s %9s %9s\n' "--within $pattern words" - \
-    "$(perbyte "$data/words-10mb.txt" "$build/app/quorvella" --within "$pattern" FILE)"
+  printf '%-34s %9s %9s %12s\n' "--within $pattern words" - \
+    "$(perbyte "$data/words-10mb.txt" "$build/app/quorvella" --within "$pattern" FILE)" -
 done
