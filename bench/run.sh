@@ -12,7 +12,9 @@ build=${1:-build}
 only_loops=${2:-}
 scripts/deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvella quorvella-bench quorvella-reference-bench quorvella-window-bench >/dev/null
+targets=(quorvella quorvella-bench)
+[[ $only_loops == --loops ]] || targets+=(quorvella-reference-bench quorvella-window-bench)
+cmake --build "$build" --target "${targets[@]}" >/dev/null
 
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 mkdir -p "$data"
