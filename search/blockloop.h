@@ -13,10 +13,11 @@
 //   kBuild: which of the builds it is;
 //   Classifier(bool utf8, const uint8_t (&letters)[16]): set up once for a run of blocks, with
 //     Masks classify(const unsigned char *q): one 64-byte block's masks, and
-//     (with kFiltersLetters) uint64_t held(const unsigned char *q): the block's ASCII bytes in the letter table;
+//     template <bool kHeld> Masks classify(const unsigned char *q, uint64_t &held): the same, and (with
+//     kFiltersLetters and kHeld) the block's ASCII bytes in the letter table in `held`;
 //   Utf8Check: its UTF-8 check, one of the types the scanner holds;
 //   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask);
-//   kFiltersLetters: whether its classifier has held(q).
+//   kFiltersLetters: whether its classifier looks bytes up in the letter table.
 // A build's file includes this header inside its target region and
 // instantiates Scanner::scanBlocksWith and classifyBlockWith for its type, so that the loop, its
 // classification and the scanner's inline parts compile into one function
@@ -101,9 +102,8 @@ public:
           utf8Check_(*std::get_if<typename Build::Utf8Check>(&s.utf8Check_)),
           shortest_(s.judge_.length() - s.judge_.lengthSpan()), length_(s.judge_.length()),
           lengthSpan_(s.judge_.lengthSpan()), ofLength_(length_), ofShortest_(shortest_),
-          ofLonger_(length_ < 63 ? length_ + 1 : 0),
-          byWidth_(s.judge_.oneLength() && s.judge_.length() < 63), byRange_(!s.judge_.oneLength()),
-          outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
+          ofLonger_(length_ < 63 ? length_ + 1 : 0), byWidth_(s.judge_.oneLength() && s.judge_.length() < 63),
+          byRange_(!s.judge_.oneLength()), outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
     {
         if constexpr (Build::kGathersBits)
             gatherBits_ = s.gatherBits_;
@@ -355,8 +355,7 @@ private:
             if (filterLetters_)
                 wordBytes &= held | m.high;
         }
-        const uint64_t inside
-            = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
+        const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
             judge_.candidate(p_, at.b + i - length_, at.b + i, view_.avail());
@@ -386,8 +385,7 @@ private:
                 if (filterLetters_)
                     wordBytes &= Build::pext(held | m.high, keep);
             }
-            const uint64_t inside
-                = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
+            const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
                 const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));

@@ -167,15 +167,14 @@ public:
           sep_(V::splat(nibble::kEndsWord)), notCounted_(V::splat(nibble::notCounted(utf8))),
           ctl_(V::splat(nibble::kControl)), ignored_(V::splat(nibble::notCounted(utf8) & ~nibble::kEndsWord)),
           odd_(V::splat((nibble::notCounted(utf8) & ~nibble::kEndsWord) | nibble::kControl)),
-          nul_(V::splat(nibble::kNul)),
-          heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
+          nul_(V::splat(nibble::kNul)), heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
     {
         // All at once, as one statement: the compiler then keeps all of them
         // in registers through the loop. ("v": any vector register the
         // build's instructions can name.)
         asm(""
-            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(ignored_), "+v"(odd_), "+v"(nul_),
-              "+v"(heldHigh_), "+v"(heldLow_));
+            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(ignored_),
+              "+v"(odd_), "+v"(nul_), "+v"(heldHigh_), "+v"(heldLow_));
     }
 
     // The block a vector at a time, one table look-up per half-byte. With
