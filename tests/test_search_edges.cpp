@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -121,6 +122,27 @@ TEST(ContentEdges, ControlCharactersAtBlockEdges)
         for (size_t at = 48; at <= 66; ++at) {
             const std::string content = std::string(at - 1, 'q') + "\n" + line + "ab\n";
             for (const char *p : {"listen", "??????", "???????"})
+                expectAgreement(content, p, {64, 4096});
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A sequence left open at a block's end, then whole blocks of ASCII, then the
+// bytes that would have carried it on: not UTF-8, however many ASCII blocks
+// stand between (the check skips blocks of ASCII after ASCII).
+TEST(ContentEdges, OpenSequenceAcrossAsciiBlocks)
+{
+    for (const char *lead : {"\xc3", "\xe2\x82", "\xe2", "\xf0\x9f\x98"}) {
+        for (const size_t asciiBlocks : {1, 2, 3}) {
+            const std::string first = "listen " + std::string(64 - 7 - std::strlen(lead), 'a') + lead;
+            std::string ascii;
+            while (ascii.size() < 64 * asciiBlocks)
+                ascii += "\ntinsel";
+            ascii.resize(64 * asciiBlocks);
+            const std::string content = first + ascii + "\x82\xac\xa9 silent\n";
+            for (const char *p : {"listen", "??????"})
                 expectAgreement(content, p, {64, 4096});
             if (::testing::Test::HasFatalFailure())
                 return;
