@@ -134,14 +134,17 @@ TEST(ContentEdges, ControlCharactersAtBlockEdges)
 // stand between (the check skips blocks of ASCII after ASCII).
 TEST(ContentEdges, OpenSequenceAcrossAsciiBlocks)
 {
-    for (const char *lead : {"\xc3", "\xe2\x82", "\xe2", "\xf0\x9f\x98"}) {
+    // Each lead with the bytes that would end its character.
+    const std::pair<const char *, const char *> sequences[]
+        = {{"\xc3", "\xa9"}, {"\xe2\x82", "\xac"}, {"\xe2", "\x82\xac"}, {"\xf0\x9f\x98", "\x80"}};
+    for (const auto &[lead, rest] : sequences) {
         for (const size_t asciiBlocks : {1, 2, 3}) {
             const std::string first = "listen " + std::string(64 - 7 - std::strlen(lead), 'a') + lead;
             std::string ascii;
             while (ascii.size() < 64 * asciiBlocks)
                 ascii += "\ntinsel";
             ascii.resize(64 * asciiBlocks);
-            const std::string content = first + ascii + "\x82\xac\xa9 silent\n";
+            const std::string content = first + ascii + rest + " silent\n";
             for (const char *p : {"listen", "??????"})
                 expectAgreement(content, p, {64, 4096});
             if (::testing::Test::HasFatalFailure())
