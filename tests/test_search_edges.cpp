@@ -130,8 +130,9 @@ TEST(ContentEdges, ControlCharactersAtBlockEdges)
 }
 
 // A sequence left open at a block's end, then whole blocks of ASCII, then the
-// bytes that would have carried it on: not UTF-8, however many ASCII blocks
-// stand between (the check skips blocks of ASCII after ASCII).
+// bytes that would have ended it, in a word of six characters as 8-bit text:
+// not UTF-8, however many ASCII blocks stand between (the check skips blocks
+// of ASCII after ASCII).
 TEST(ContentEdges, OpenSequenceAcrossAsciiBlocks)
 {
     // Each lead with the bytes that would end its character.
@@ -144,7 +145,9 @@ TEST(ContentEdges, OpenSequenceAcrossAsciiBlocks)
             while (ascii.size() < 64 * asciiBlocks)
                 ascii += "\ntinsel";
             ascii.resize(64 * asciiBlocks);
-            const std::string content = first + ascii + rest + " silent\n";
+            // Six characters read as 8-bit text, fewer as UTF-8.
+            const std::string word = rest + std::string("xyzwvu").substr(0, 6 - std::strlen(rest));
+            const std::string content = first + ascii + word + " silent\n";
             for (const char *p : {"listen", "??????"})
                 expectAgreement(content, p, {64, 4096});
             if (::testing::Test::HasFatalFailure())
