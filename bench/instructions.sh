@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Counts the instructions (valgrind) the AVX2 block loop runs for a few
-# searches, on the first 10 MB of bench/run.sh's lists: a figure that does not
-# move with the host's load, for comparing two builds of the block loop.
+# Counts the instructions (valgrind) the block loop runs per byte for each list
+# shape, on the first 10 MB of bench/run.sh's lists, for the portable and the
+# AVX2 loops (and the AVX2 loop as it runs where gathering bits is slow): a
+# figure that does not move with the host's load, for comparing two builds of
+# the block loop. An empty list's count is subtracted.
 # Usage: bench/instructions.sh [build-dir]   (after bench/run.sh has made the lists)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,14 +11,35 @@ build=${1:-build}
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 command -v valgrind >/dev/null || { echo "valgrind is needed" >&2; exit 2; }
 export LC_ALL=C.UTF-8
-for list in words-100mb french-100mb tabcount-100mb; do
-  [[ -s $data/${list%-100mb}-10mb.txt ]] || head -c 10000000 "$data/$list.txt" > "$data/${list%-100mb}-10mb.txt"
+shapes=(words tabend tabspace tabcount tabs crlf german french)
+for list in "${shapes[@]}"; do
+  [[ -s $data/$list-10mb.txt ]] || head -c 10000000 "$data/$list-100mb.txt" > "$data/$list-10mb.txt"
 done
+empty=$data/empty.txt
+: > "$empty"
 count() { valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | grep -o 'Collected : [0-9]*' | awk '{print $3}'; }
+# Instructions per byte of FILE for a command, beyond the same command's on an empty list.
+perbyte() {
+  local file=$1 base total
+  shift
+  base=$(count "${@/FILE/$empty}")
+  total=$(count "${@/FILE/$file}")
+  python3 -c "print('%.2f' % (($total - $base) / $(stat -c %s "$file")))"
+}
 grep -m1 'model name' /proc/cpuinfo
-for row in "words listen" "words ????????" "french crâne" "tabcount listen"; do
+printf '%-34s %9s %9s %12s\n' "search (instructions per byte)" portable AVX2 "AVX2, no PEXT"
+for row in "words listen" "tabend listen" "tabspace listen" "tabcount listen" "tabs listen" "crlf listen" \
+           "german listen" "french crâne" "words ????????"; do
   read -r list pattern <<<"$row"
-  printf '%-40s %s\n' "--find $pattern $list-10mb (AVX2 loop)" "$(count "$build/bench/quorvella-bench" --loop 1 "$data/$list-10mb.txt" "$pattern")"
+  file=$data/$list-10mb.txt
+  printf '%-34s %9s %9s %12s\n' "--find $pattern $list" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 0 FILE "$pattern")" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 FILE "$pattern")" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 --gather 0 FILE "$pattern")"
 done
-# The whole program picks its loop by the processor valgrind shows it: AVX2.
-printf '%-40s %s\n' "--within retainsd words-10mb (AVX2 loop)" "$(count "$build/app/quorvella" --within retainsd "$data/words-10mb.txt")"
+# The whole program picks its loop by the processor valgrind shows it (AVX2;
+# QUORVELLA_LOOP is not read): the portable column is left empty.
+for pattern in notelay 'retain?s' retainsd; do
+  printf '%-34s %9s %9s %12s\n' "--within $pattern words" - \
+    "$(perbyte "$data/words-10mb.txt" "$build/app/quorvella" --within "$pattern" FILE)" -
+done

@@ -1,7 +1,8 @@
 // quorvella-bench FILE PATTERN: one search as the window runs it; the matches on
 // standard output, one a line, in UTF-8. With --build: the block loop it runs;
 // with --piece BYTES: how much it reads at a time; with --loop 0, 1 or 2: the
-// portable, AVX2 or AVX-512 block loop.
+// portable, AVX2 or AVX-512 block loop; with --gather 0: the wide loops as
+// they run where gathering bits is slow (AMD before Zen 3).
 #include "filename.h"
 #include "scanner.h"
 #include "searchfile.h"
@@ -28,13 +29,16 @@ int main(int argc, char **argv)
             options.pieceSize = std::max<size_t>(64, std::strtoull(argv[2], nullptr, 10));
         else if (argc >= 5 && std::strcmp(argv[1], "--loop") == 0)
             options.build = static_cast<quorvella::ScanBuild>(std::min(2, std::atoi(argv[2])));
+        else if (argc >= 5 && std::strcmp(argv[1], "--gather") == 0)
+            options.gatherBits = std::atoi(argv[2]) != 0;
         else
             break;
         argv += 2;
         argc -= 2;
     }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] FILE PATTERN | --build\n");
+        std::fprintf(stderr,
+                     "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] [--gather 0|1] FILE PATTERN | --build\n");
         return 2;
     }
     try {

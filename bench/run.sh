@@ -2,13 +2,19 @@
 # Times the shipped command, `quorvella --find PATTERN FILE` (whole processes),
 # beside `wc -l` on the same files, and reports the ratio and peak memory, with
 # the core search alone (quorvella-bench) beside it; then the window.
-# Usage: bench/run.sh [build-dir]
+# With --loops: only the table of each block loop the processor runs, every
+# list shape beside `wc -l` (the AVX2 and portable loops through
+# quorvella-bench --loop, on any processor that runs them).
+# Usage: bench/run.sh [build-dir] [--loops]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+only_loops=${2:-}
 scripts/deps.sh bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" --target quorvella quorvella-bench quorvella-reference-bench quorvella-window-bench >/dev/null
+targets=(quorvella quorvella-bench)
+[[ $only_loops == --loops ]] || targets+=(quorvella-reference-bench quorvella-window-bench)
+cmake --build "$build" --target "${targets[@]}" >/dev/null
 
 data=${BENCH_DATA:-/tmp/quorvella-bench}
 mkdir -p "$data"
@@ -35,6 +41,8 @@ mean() { hyperfine -N -i -w 3 -r "${RUNS:-20}" --export-json "$data/h.json" "$@"
 # and a space after, with a count after each word (a space or a tab between
 # the columns), and English words on one line separated by spaces.
 french=$data/french-100mb.txt
+german=$data/german-100mb.txt
+crlf=$data/crlf-100mb.txt
 tabs=$data/tabs-100mb.txt
 tabend=$data/tabend-100mb.txt
 tabspace=$data/tabspace-100mb.txt
@@ -42,6 +50,8 @@ count=$data/count-100mb.txt
 tabcount=$data/tabcount-100mb.txt
 line=$data/line-200mb.txt
 [[ -s $french ]] || { while [[ $(stat -c %s "$french" 2>/dev/null || echo 0) -lt 100000000 ]]; do cat /usr/share/dict/french >> "$french"; done; }
+[[ -s $german ]] || { while [[ $(stat -c %s "$german" 2>/dev/null || echo 0) -lt 100000000 ]]; do cat /usr/share/dict/ngerman >> "$german"; done; }
+[[ -s $crlf ]] || sed 's/$/\r/' "$big" > "$crlf"
 [[ -s $tabs ]] || sed 's/^/\t/' "$big" > "$tabs"
 [[ -s $tabend ]] || sed 's/$/\t/' "$big" > "$tabend"
 [[ -s $tabspace ]] || sed 's/$/\t /' "$big" > "$tabspace"
@@ -72,6 +82,29 @@ echo "machine: $(nproc) cores, $(free -g | awk '/Mem:/{print $2}') GiB"
 echo "processor: $(cpu vendor_id), $(cpu 'model name'), family $(cpu 'cpu family') model $(cpu model);" \
   "AVX-512: $(grep -qw avx512bw /proc/cpuinfo && echo yes || echo no); block loop: $("$bench" --build)"
 echo
+
+# Each loop the processor runs, best first: every list shape, the search
+# beside `wc -l` in one hyperfine call (medians). The best loop's rows time
+# the shipped command; the others the same search through quorvella-bench.
+loops() {
+  local names=(portable AVX2 AVX-512) best loop file pattern twc tsearch search
+  case $("$bench" --build) in AVX-512) best=2 ;; AVX2) best=1 ;; *) best=0 ;; esac
+  for ((loop = best; loop >= 0; loop--)); do
+    echo "${names[$loop]} block loop"
+    printf '%-44s %9s %9s %7s\n' "search" "wc -l ms" "search ms" ratio
+    for row in "$big listen" "$tabend listen" "$tabspace listen" "$tabcount listen" "$tabs listen" \
+               "$crlf listen" "$german listen" "$french crâne" "$big ????????"; do
+      read -r file pattern <<<"$row"
+      if ((loop == best)); then search="$program --find $pattern $file"; else search="$bench --loop $loop $file $pattern"; fi
+      read -r twc tsearch < <(mean "wc -l $file" "$search")
+      printf '%-44s %9s %9s %7s\n' "--find $pattern $(basename "$file")" "$twc" "$tsearch" \
+        "$(python3 -c "print('%.2f'%($tsearch/$twc))")"
+    done
+    echo
+  done
+}
+loops
+[[ $only_loops == --loops ]] && exit 0
 printf '%-28s %-10s %9s %9s %7s %8s %9s\n' file pattern "wc -l ms" "--find ms" ratio "peak MB" "bench ms"
 empty=$data/empty.txt
 : > "$empty"
@@ -106,6 +139,8 @@ searchrow() {
 }
 printf '%-52s %9s %10s %7s %8s\n' "search (yardstick)" "ref ms" "search ms" ratio "peak MB"
 searchrow "--find listen 100mb (wc -l)" "wc -l $big" "$app --find listen $big"
+searchrow "--within notelay 100mb (wc -l)" "wc -l $big" "$app --within notelay $big"
+searchrow "--within retain?s 100mb (wc -l)" "wc -l $big" "$app --within retain?s $big"
 searchrow "--within retains 100mb (wc -l)" "wc -l $big" "$app --within retains $big"
 searchrow "--within retainsd 100mb (wc -l)" "wc -l $big" "$app --within retainsd $big"
 searchrow "--within 'nastier?' 100mb (wc -l)" "wc -l $big" "$app --within nastier? $big"

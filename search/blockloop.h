@@ -13,11 +13,11 @@
 //   kBuild: which of the builds it is;
 //   Classifier(bool utf8, const uint8_t (&letters)[16]): set up once for a run of blocks, with
 //     Masks classify(const unsigned char *q): one 64-byte block's masks, and
-//     (with kFiltersLetters) uint64_t held(const unsigned char *q): the block's ASCII bytes in the letter table;
+//     template <bool kHeld> Masks classify(const unsigned char *q, uint64_t &held): the same, and (with
+//     kFiltersLetters and kHeld) the block's ASCII bytes in the letter table in `held`;
 //   Utf8Check: its UTF-8 check, one of the types the scanner holds;
-//   kLineEnds: whether classify always fills in the line ends;
 //   kGathersBits: whether it has pext(bits, mask) and pdep(bits, mask);
-//   kFiltersLetters: whether its classifier has held(q).
+//   kFiltersLetters: whether its classifier looks bytes up in the letter table.
 // A build's file includes this header inside its target region and
 // instantiates Scanner::scanBlocksWith and classifyBlockWith for its type, so that the loop, its
 // classification and the scanner's inline parts compile into one function
@@ -39,30 +39,31 @@ inline uint64_t fillDown(uint64_t seeds, uint64_t through)
 }
 
 // The bits of `seeds` and, going up from each, the bits of `through` that
-// follow on from it without a gap: a carry that runs from the bottom up.
-inline uint64_t fillUp(uint64_t seeds, uint64_t through)
-{
-    for (unsigned shift = 1; shift < 64; shift <<= 1) {
-        seeds |= (seeds << shift) & through;
-        through &= through << shift;
-    }
-    return seeds;
-}
+// follow on from it without a gap (seeds a subset of through): adding a seed
+// to its run clears the run from the seed up, the carry stopping past the
+// run's top; any other seed of the run is left set by the sum, and put back.
+inline uint64_t fillUp(uint64_t seeds, uint64_t through) { return (through & ~(through + seeds)) | seeds; }
 
-// Bits i of x with bits i-n+1..i all set (bits below the block count as clear).
-inline uint64_t onesEndingAt(uint64_t x, size_t n)
+// Bits i of x with bits i-n+1..i all set (bits below the block count as
+// clear): runs of at least the largest power of two k not above n, by
+// doubling, then two such runs overlapping to make n. Set up once for a run
+// of blocks.
+class OnesEndingAt
 {
-    uint64_t acc = ~uint64_t(0), run = x;
-    size_t shift = 0;
-    for (size_t w = 1; w <= n; w <<= 1) {
-        if (n & w) {
-            acc &= run << shift;
-            shift += w;
-        }
-        run &= run << w;
+public:
+    explicit OnesEndingAt(size_t n) : k_(n ? std::bit_floor(n) : 0), rest_(n - k_) { }
+    uint64_t operator()(uint64_t x) const
+    {
+        if (k_ == 0)
+            return ~uint64_t(0);
+        for (size_t w = 1; w < k_; w <<= 1)
+            x &= x << w;
+        return x & (x << rest_);
     }
-    return acc;
-}
+
+private:
+    size_t k_, rest_;
+};
 
 } // namespace blockloop
 
@@ -93,17 +94,16 @@ template <typename Build> class BlockLoop
         // the word in progress before the current block (2 standing for
         // more, zero where unknown).
         unsigned carryOutside = 0;
-        // With line ends in every block's masks: whether the line so far has a character above 32.
-        bool lineReal = false;
     };
 
 public:
     explicit BlockLoop(Scanner &s)
         : s_(s), judge_(s.judge_), view_(s.view_), p_(s.view_.bytes()), last_(s.view_.final()), utf8_(s.utf8_),
           utf8Check_(*std::get_if<typename Build::Utf8Check>(&s.utf8Check_)),
-          shortest_(s.judge_.length() - s.judge_.lengthSpan()),
-          byWidth_(s.judge_.oneLength() && s.judge_.length() < 63), byRange_(!s.judge_.oneLength()),
-          outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
+          shortest_(s.judge_.length() - s.judge_.lengthSpan()), length_(s.judge_.length()),
+          lengthSpan_(s.judge_.lengthSpan()), ofLength_(length_), ofShortest_(shortest_),
+          ofLonger_(length_ < 63 ? length_ + 1 : 0), byWidth_(s.judge_.oneLength() && s.judge_.length() < 63),
+          byRange_(!s.judge_.oneLength()), outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
     {
         if constexpr (Build::kGathersBits)
             gatherBits_ = s.gatherBits_;
@@ -117,8 +117,6 @@ public:
     {
         countBlockLoopRun(Build::kBuild);
         Cursor at;
-        if constexpr (Build::kLineEnds)
-            at.lineReal = view_.lineStartsReal();
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
@@ -151,21 +149,34 @@ private:
     [[gnu::always_inline]] bool readBatch(Cursor &at, const typename Build::Classifier &classifier, size_t end,
                                           size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
     {
-        while (n < kBatch && end - at.b >= 64 * (n + 1)) {
+        if constexpr (Build::kFiltersLetters) {
+            if (filterLetters_)
+                return readBatchOf<true>(at, classifier, end, n, batch, held);
+        }
+        return readBatchOf<false>(at, classifier, end, n, batch, held);
+    }
+
+    // With kHeld, each block's bytes that the letter set holds are looked up
+    // with its classification.
+    template <bool kHeld>
+    [[gnu::always_inline]] bool readBatchOf(Cursor &at, const typename Build::Classifier &classifier, size_t end,
+                                            size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+    {
+        const size_t whole = std::min(kBatch, (end - at.b) / 64);
+        for (; n < whole; ++n) {
             const unsigned char *q = p_ + at.b + 64 * n;
             __builtin_prefetch(q + 2048);
-            const Masks m = classifier.classify(q);
+            uint64_t h = 0;
+            const Masks m = classifier.template classify<kHeld>(q, h);
             if (m.nul)
                 break;
             if (utf8_ && !utf8Check_.check(q, 64, m.high))
                 return false;
-            if constexpr (Build::kFiltersLetters) {
-                if (filterLetters_)
-                    held[n] = classifier.held(q);
-            }
+            if constexpr (kHeld)
+                held[n] = h;
             // Field by field: a copy of the whole may be done in wider moves
             // than the stores that just made it, which stalls.
-            Masks &to = batch[n++];
+            Masks &to = batch[n];
             to.sep = m.sep;
             to.cnt = m.cnt;
             to.ctl = m.ctl;
@@ -191,7 +202,13 @@ private:
             q = pad;
             at.done = true;
         }
-        Masks m = classifier.classify(q);
+        // Bytes past the content are separators: what they hold does not matter.
+        uint64_t h = 0;
+        Masks m;
+        if (filterLetters_)
+            m = classifier.template classify<true>(q, h);
+        else
+            m = classifier.classify(q);
         if (realLen < 64) {
             const uint64_t keep = (uint64_t(1) << realLen) - 1;
             m.ctl &= keep;
@@ -212,11 +229,7 @@ private:
         }
         if (utf8_ && !utf8Check_.check(q, realLen, m.high))
             return false;
-        if constexpr (Build::kFiltersLetters) {
-            // Bytes past the content are separators: what they hold does not matter.
-            if (filterLetters_)
-                held[n] = classifier.held(q);
-        }
+        held[n] = h;
         batch[n++] = m;
         return true;
     }
@@ -241,8 +254,6 @@ private:
             at.carryOutside = 0;
             wordsByCounts(at, m);
         }
-        if constexpr (Build::kLineEnds)
-            followLine(at, m);
     }
 
     // Control characters before a line's first word or after its last are
@@ -254,24 +265,27 @@ private:
     {
         bool ctlOpen = false;
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
-        uint64_t starts = m.eol << 1;
-        bool lineStartsReal;
-        if constexpr (Build::kLineEnds)
-            lineStartsReal = at.lineReal;
-        else
-            lineStartsReal = view_.realSeenBefore(at.b);
-        if (!lineStartsReal)
-            starts |= 1;
-        starts &= blank;
-        uint64_t trimmed = blank & ~(blank + starts) & m.ctl;
+        // Most control characters stand just before a line end, or one blank
+        // before it (a tab, a tab and a space at a line's end): trimmed.
+        const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
+        uint64_t trimmed = m.ctl & nextToEnd;
         if (m.ctl & ~trimmed) {
-            uint64_t ends = m.eol >> 1;
-            if (blank >> 63) {
-                const Ahead after = view_.aheadFrom(at.b + 64);
-                ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                ctlOpen = after == Ahead::Unknown;
+            uint64_t starts = m.eol << 1;
+            // Whether the line at the block's start has a word yet matters
+            // only where the block starts with a blank.
+            if ((blank & 1) && !view_.realSeenBefore(at.b))
+                starts |= 1;
+            starts &= blank;
+            trimmed |= blank & ~(blank + starts) & m.ctl;
+            if (m.ctl & ~trimmed) {
+                uint64_t ends = m.eol >> 1;
+                if (blank >> 63) {
+                    const Ahead after = view_.aheadFrom(at.b + 64);
+                    ends |= uint64_t(after == Ahead::LineEnd) << 63;
+                    ctlOpen = after == Ahead::Unknown;
+                }
+                trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
             }
-            trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
         }
         m.ctl &= ~trimmed;
         m.sep |= trimmed;
@@ -281,9 +295,14 @@ private:
         return ctlOpen;
     }
 
-    // The runs of `blank` below each seed, each seed topping a run.
+    // The runs of `blank` below each seed, each seed topping a run. Blanks at
+    // a line's end are mostly one or two bytes (a tab, a tab and a space):
+    // a few steps down first, and the whole fill only where runs go on.
     [[gnu::always_inline]] uint64_t fillDownFromSeeds(uint64_t seeds, uint64_t blank) const
     {
+        const uint64_t one = (seeds >> 1) & blank, two = (one >> 1) & blank;
+        if (!two)
+            return seeds | one;
         if constexpr (Build::kGathersBits) {
             // The bottoms of the seeded runs, gathered and put back in place,
             // and each run is a subtraction.
@@ -302,12 +321,18 @@ private:
             s_.finishToken(tokEnd);
             return;
         }
-        const size_t longest = judge_.length();
-        if ((longest - len <= judge_.lengthSpan()) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
-            if (at.lastCtlPlus1 > tokStart)
+        const size_t longest = length_;
+        if ((longest - len <= lengthSpan_) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
+            // A word too long may still match without the control characters
+            // at its end, if it has any.
+            if (len > longest) {
+                if (isControl(p_[tokEnd - 1]))
+                    s_.controlToken(len, tokStart, tokEnd);
+            } else if (at.lastCtlPlus1 > tokStart) {
                 s_.controlToken(len, tokStart, tokEnd);
-            else
+            } else {
                 judge_.candidate(p_, tokStart, tokEnd, view_.avail());
+            }
         }
     }
 
@@ -330,11 +355,10 @@ private:
             if (filterLetters_)
                 wordBytes &= held | m.high;
         }
-        const uint64_t inside
-            = sep & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (sep << (judge_.length() + 1));
+        const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
-            judge_.candidate(p_, at.b + i - judge_.length(), at.b + i, view_.avail());
+            judge_.candidate(p_, at.b + i - length_, at.b + i, view_.avail());
         }
         const unsigned lastBit = 63 - std::countl_zero(sep);
         at.nextTok = at.b + lastBit + 1;
@@ -361,12 +385,11 @@ private:
                 if (filterLetters_)
                     wordBytes &= Build::pext(held | m.high, keep);
             }
-            const uint64_t inside
-                = s & (blockloop::onesEndingAt(wordBytes, judge_.length()) << 1) & (s << (judge_.length() + 1));
+            const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
                 const unsigned end = std::countr_zero(Build::pdep(uint64_t(1) << i, keep));
-                const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - judge_.length() - 1), keep));
+                const unsigned before = std::countr_zero(Build::pdep(uint64_t(1) << (i - length_ - 1), keep));
                 judge_.candidate(p_, at.b + before + 1, at.b + end, view_.avail());
             }
             at.nextTok = at.b + (63 - std::countl_zero(sep)) + 1;
@@ -399,9 +422,9 @@ private:
             = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
         if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
             endWord(at, at.carry + first, at.nextTok, at.b + first);
-        uint64_t ends = sep & (sep - 1) & (blockloop::onesEndingAt(wordBytes, shortest_) << 1);
-        if (judge_.length() < 63)
-            ends &= ~(blockloop::onesEndingAt(wordBytes, judge_.length() + 1) << 1);
+        uint64_t ends = sep & (sep - 1) & (ofShortest_(wordBytes) << 1);
+        if (length_ < 63)
+            ends &= ~(ofLonger_(wordBytes) << 1);
         if constexpr (Build::kFiltersLetters) {
             if (filterLetters_) {
                 // Bytes outside the set; with a blank, those after another in the same word.
@@ -438,13 +461,6 @@ private:
         at.carry = std::popcount(m.cnt) - lastCum;
     }
 
-    // Whether the line at the next block's start has a character above 32 yet.
-    [[gnu::always_inline]] void followLine(Cursor &at, const Masks &m)
-    {
-        const uint64_t real = ~(m.sep | m.ctl);
-        at.lineReal = m.eol ? ((real >> (63 - std::countl_zero(m.eol))) >> 1) != 0 : (at.lineReal || real != 0);
-    }
-
     // The word in progress runs on into the next piece.
     [[gnu::always_inline]] size_t carryIntoNextPiece(Cursor &at, size_t end)
     {
@@ -464,8 +480,10 @@ private:
     const bool last_;
     const bool utf8_;
     typename Build::Utf8Check &utf8Check_;
-    // The shortest word looked at; the longest is the judge's length().
-    const size_t shortest_;
+    // The shortest word looked at, the longest, and the difference; and the
+    // word length tests for the longest, the shortest and one longer.
+    const size_t shortest_, length_, lengthSpan_;
+    const blockloop::OnesEndingAt ofLength_, ofShortest_, ofLonger_;
     // Words of one length only, and short: found from the masks with shifts.
     const bool byWidth_;
     // Words of a range of lengths: in plain text found from the masks too,

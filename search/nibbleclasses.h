@@ -10,7 +10,9 @@ namespace quorvella::nibble {
 // A byte's classes are the bits both its high and its low half allow. A class
 // is a set of bytes that one range of high halves and one range of low halves
 // make up; the control characters take two.
-constexpr uint8_t kSpace = 1, kEol = 2, kComma = 4, kColon = 8, kCtl0 = 16, kCtl1 = 32, kCont = 64, kNul = 128;
+constexpr int kEolBit = 1;
+constexpr uint8_t kSpace = 1, kEol = 1 << kEolBit, kComma = 4, kColon = 8, kCtl0 = 16, kCtl1 = 32, kCont = 64,
+                  kNul = 128;
 // By high half: 0x0_, 0x1_, 0x2_, 0x3_, ..., 0x8_ to 0xB_ continuation bytes.
 // Laid out by hand as a table.
 // clang-format off

@@ -38,7 +38,11 @@ template <> struct WideVectors<32>
 
     static uint32_t topBits(__m256i v) { return uint32_t(_mm256_movemask_epi8(v)); }
     static uint32_t testAny(__m256i a, __m256i b) { return ~topBits(_mm256_cmpeq_epi8(a & b, zero())); }
+    static uint32_t testNone(__m256i a, __m256i b) { return topBits(_mm256_cmpeq_epi8(a & b, zero())); }
+    // The bit shifted to the top of its byte, where the byte's mask reads it.
+    template <int B> static uint32_t bitSet(__m256i v) { return topBits(_mm256_slli_epi16(v, 7 - B)); }
     static bool any(__m256i v) { return !_mm256_testz_si256(v, v); }
+    static bool anyAnd(__m256i a, __m256i b) { return !_mm256_testz_si256(a, b); }
     static uint32_t below(__m256i v, int bound) { return topBits(_mm256_cmpgt_epi8(splat(bound), v)); }
     static uint32_t between(__m256i v, int lo, int hi)
     {

@@ -12,7 +12,6 @@ struct PortableBuild
 {
     static constexpr ScanBuild kBuild = ScanBuild::Portable;
     using Utf8Check = PortableUtf8Check;
-    static constexpr bool kLineEnds = false;
     static constexpr bool kGathersBits = false;
     static constexpr bool kFiltersLetters = false;
     static Masks classify(const unsigned char *q, bool utf8);
@@ -22,6 +21,11 @@ struct PortableBuild
     public:
         Classifier(bool utf8, const uint8_t (&)[16]) : utf8_(utf8) { }
         Masks classify(const unsigned char *q) const { return PortableBuild::classify(q, utf8_); }
+        // No letter table here: `held` is left as it is.
+        template <bool kHeld> Masks classify(const unsigned char *q, uint64_t &) const
+        {
+            return PortableBuild::classify(q, utf8_);
+        }
 
     private:
         bool utf8_;

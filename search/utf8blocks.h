@@ -41,6 +41,8 @@ template <size_t Width> struct WideUtf8State
     alignas(Width) unsigned char prev[Width] = {}; // the last bytes checked
     alignas(Width) unsigned char incomplete[Width] = {}; // where they leave a sequence open
     Tail tail = Tail::Whole;
+    // The last block checked held ASCII only: prev and incomplete are zero.
+    bool ascii = true;
 };
 
 // Processors with AVX2 (Width 32) and with AVX-512 (Width 64): the check a

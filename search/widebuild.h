@@ -28,7 +28,9 @@ namespace quorvella {
 // byte subtraction); prevBytes<N> (each byte's Nth predecessor, the last bytes
 // of the vector before it first); topBits, testAny (bytes where a & b is not
 // zero), any (whether any byte is not zero), below and between (bytes as
-// signed values against bounds, excluded); loadBlock (a block's first and
+// signed values against bounds, excluded), testNone (bytes where a & b is
+// zero), bitSet<B> (bytes with bit B set), anyAnd (whether a & b is not zero
+// anywhere); loadBlock (a block's first and
 // last vector, one and the same where a vector is the block; the bytes from
 // `realLen` on read as zero). &, | and ^ are the compiler's own on vectors.
 template <size_t Width> struct WideVectors;
@@ -103,15 +105,19 @@ inline bool checkUtf8(WideUtf8State<Width> &s, const unsigned char *q, size_t re
     using Vec = wide::VecOf<V>;
     // A block is one vector or two.
     constexpr bool kTwo = wide::kPerBlock<V> == 2;
-    const Vec pending = V::loadAligned(s.incomplete);
     if (!high) {
-        // ASCII only: fine unless a sequence before it was left open.
-        if (V::any(pending))
+        // ASCII only: fine unless a sequence before it was left open. After
+        // ASCII nothing is open, and the state stays as it is.
+        if (s.ascii)
+            return true;
+        if (V::any(V::loadAligned(s.incomplete)))
             return false;
         V::storeAligned(s.prev, V::zero());
         s.tail = Tail::Whole;
+        s.ascii = true;
         return true;
     }
+    s.ascii = false;
     if (realLen == 64 && s.tail != Tail::Other) {
         // Most text beyond ASCII in Latin scripts is two-byte characters:
         // well formed when each lead C2 to DF is followed by one continuation
@@ -159,53 +165,75 @@ public:
     WideClassifier(bool utf8, const uint8_t (&letters)[16])
         : high_(V::lanes16(nibble::kHigh)), low_(V::lanes16(nibble::kLow)), nibble_(V::splat(0x0F)),
           sep_(V::splat(nibble::kEndsWord)), notCounted_(V::splat(nibble::notCounted(utf8))),
-          ctl_(V::splat(nibble::kControl)), eol_(V::splat(nibble::kEol)), nul_(V::splat(nibble::kNul)),
-          heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
+          ctl_(V::splat(nibble::kControl)), ignored_(V::splat(nibble::notCounted(utf8) & ~nibble::kEndsWord)),
+          odd_(V::splat((nibble::notCounted(utf8) & ~nibble::kEndsWord) | nibble::kControl)),
+          nul_(V::splat(nibble::kNul)), heldHigh_(V::lanes16(LetterSet::kBitOfHigh)), heldLow_(V::lanes16(letters))
     {
         // All at once, as one statement: the compiler then keeps all of them
         // in registers through the loop. ("v": any vector register the
         // build's instructions can name.)
         asm(""
-            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(eol_), "+v"(nul_),
-              "+v"(heldHigh_), "+v"(heldLow_));
+            : "+v"(high_), "+v"(low_), "+v"(nibble_), "+v"(sep_), "+v"(notCounted_), "+v"(ctl_), "+v"(ignored_),
+              "+v"(odd_), "+v"(nul_), "+v"(heldHigh_), "+v"(heldLow_));
     }
 
-    // The block a vector at a time, one table look-up per half-byte.
+    // The block a vector at a time, one table look-up per half-byte. With
+    // kHeld, `held` gets the block's ASCII bytes that the letter table holds,
+    // looked up from the same half-bytes. Punctuation, control characters
+    // and NUL are rare: the whole block is tested for each once, and only
+    // where there are some are their masks made.
     Masks classify(const unsigned char *q) const
+    {
+        uint64_t none = 0;
+        return classify<false>(q, none);
+    }
+    template <bool kHeld> Masks classify(const unsigned char *q, uint64_t &held) const
     {
         Masks m{0, 0, 0, 0, 0, 0};
         Vec cls[kPerBlock];
+        Vec any = V::zero();
         for (size_t k = 0; k < kPerBlock; ++k) {
             const Vec v = V::load(q + Width * k);
-            cls[k] = wide::byHigh<V>(high_, v, nibble_) & wide::byLow<V>(low_, v, nibble_);
+            const Vec hi = V::shiftRight4(v) & nibble_, lo = v & nibble_;
+            cls[k] = V::shuffle(high_, hi) & V::shuffle(low_, lo);
+            any = any | cls[k];
             const size_t shift = Width * k;
             m.sep |= uint64_t(V::testAny(cls[k], sep_)) << shift;
-            m.cnt |= uint64_t(Bits(~V::testAny(cls[k], notCounted_))) << shift;
-            m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << shift;
             m.high |= uint64_t(V::topBits(v)) << shift;
-            m.eol |= uint64_t(V::testAny(cls[k], eol_)) << shift;
+            m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << shift;
+            if constexpr (kHeld) {
+                const Vec bits = V::shuffle(heldHigh_, hi) & V::shuffle(heldLow_, lo);
+                const uint64_t h = uint64_t(V::testAny(bits, bits)) << shift;
+                held = k == 0 ? h : held | h;
+            }
         }
-        if (m.ctl | m.high) [[unlikely]] {
+        // Without punctuation, control characters or (in UTF-8) bytes that
+        // carry on a character, every byte but a separator counts.
+        if (!V::anyAnd(any, odd_)) [[likely]] {
+            m.cnt = ~m.sep;
+            return m;
+        }
+        if (V::anyAnd(any, ignored_)) {
             for (size_t k = 0; k < kPerBlock; ++k)
-                m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
+                m.cnt |= uint64_t(V::testNone(cls[k], notCounted_)) << (Width * k);
+        } else {
+            // Control characters count (where they are not trimmed).
+            m.cnt = ~m.sep;
         }
-        return m;
-    }
-
-    // The block's ASCII bytes that the letter table holds.
-    uint64_t held(const unsigned char *q) const
-    {
-        uint64_t m = 0;
-        for (size_t k = 0; k < kPerBlock; ++k) {
-            const Vec v = V::load(q + Width * k);
-            const Vec bits = wide::byHigh<V>(heldHigh_, v, nibble_) & wide::byLow<V>(heldLow_, v, nibble_);
-            m |= uint64_t(V::testAny(bits, bits)) << (Width * k);
+        if (V::anyAnd(any, ctl_)) {
+            for (size_t k = 0; k < kPerBlock; ++k)
+                m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << (Width * k);
+            if (V::anyAnd(any, nul_)) [[unlikely]] {
+                for (size_t k = 0; k < kPerBlock; ++k)
+                    m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
+            }
         }
         return m;
     }
 
 private:
-    Vec high_, low_, nibble_, sep_, notCounted_, ctl_, eol_, nul_, heldHigh_, heldLow_;
+    // ignored_: the bytes that neither separate nor count; odd_: those and the control characters.
+    Vec high_, low_, nibble_, sep_, notCounted_, ctl_, ignored_, odd_, nul_, heldHigh_, heldLow_;
 };
 
 // What the block loop asks of a build, the same for both widths but its name.
@@ -214,7 +242,6 @@ template <ScanBuild Build, size_t Width> struct WideBuild
     static constexpr ScanBuild kBuild = Build;
     using Utf8Check = WideUtf8Check<Width>;
     using Classifier = WideClassifier<Width>;
-    static constexpr bool kLineEnds = true;
     static constexpr bool kGathersBits = true;
     static uint64_t pext(uint64_t bits, uint64_t mask) { return _pext_u64(bits, mask); }
     static uint64_t pdep(uint64_t bits, uint64_t mask) { return _pdep_u64(bits, mask); }

@@ -109,6 +109,7 @@ CASES = [
     (["words.txt", "--bogus", "--help"], None, 2, "", error("Unknown option '--bogus'.")),
     (["-platform", "offscreen", "-x"], None, 2, "", error("Unknown option '-x'.")),
     (["--bogus=3", "words.txt"], None, 2, "", error("Unknown option '--bogus'.")),
+    (["-x=3", "words.txt"], None, 2, "", error("Unknown option '-x'.")),
     (["--find"], None, 2, "", error("Missing value after '--find'.")),
     (["words.txt", "other.txt"], None, 2, "", error("Only one FILE may be given; got 2.")),
     ([""], None, 2, "", error("The FILE name is empty.")),

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -100,6 +101,59 @@ TEST(ContentEdges, BlanksOfEveryLengthAfterAControlCharacter)
                         return;
                 }
             }
+        }
+    }
+}
+
+// Control characters where the block loop trims them without filling runs:
+// just before a line's end, one blank before it, and a blank more (which
+// is filled); at a line's start; inside a line, where they stay in words;
+// a word one too long that ends in one; and a whole block of them. (And a
+// character of two bytes, and its first byte alone, before ASCII.) Each
+// starts a line at places from before to past a block's edge, so that a
+// tab also falls on a block's last byte with its line end in the next block.
+TEST(ContentEdges, ControlCharactersAtBlockEdges)
+{
+    const std::string allControls = "listen" + std::string(140, '\t') + "\x01\n";
+    for (const std::string &line :
+         {std::string("listen\t\n"), std::string("listen\t \n"), std::string("listen\t  \n"),
+          std::string("listen \t\n"), std::string("listen\t\r\n"), std::string("listen\t silent\n"),
+          std::string("\tlisten\n"), std::string("\t\tsilent\t\n"), std::string("tinsel\x01 x\n"),
+          std::string("tinsel\x01 \n"), std::string("enlists\x01\n"), allControls, std::string(140, '\x01') + "\n",
+          std::string("silent\xc3\xa9\n"), std::string("silent\xc3\n")}) {
+        for (size_t at = 48; at <= 66; ++at) {
+            const std::string content = std::string(at - 1, 'q') + "\n" + line + "ab\n";
+            for (const char *p : {"listen", "??????", "???????"})
+                expectAgreement(content, p, {64, 4096});
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+    }
+}
+
+// A sequence left open at a block's end, then whole blocks of ASCII, then the
+// bytes that would have ended it, in a word of six characters as 8-bit text:
+// not UTF-8, however many ASCII blocks stand between (the check skips blocks
+// of ASCII after ASCII).
+TEST(ContentEdges, OpenSequenceAcrossAsciiBlocks)
+{
+    // Each lead with the bytes that would end its character.
+    const std::pair<const char *, const char *> sequences[]
+        = {{"\xc3", "\xa9"}, {"\xe2\x82", "\xac"}, {"\xe2", "\x82\xac"}, {"\xf0\x9f\x98", "\x80"}};
+    for (const auto &[lead, rest] : sequences) {
+        for (const size_t asciiBlocks : {1, 2, 3}) {
+            const std::string first = "listen " + std::string(64 - 7 - std::strlen(lead), 'a') + lead;
+            std::string ascii;
+            while (ascii.size() < 64 * asciiBlocks)
+                ascii += "\ntinsel";
+            ascii.resize(64 * asciiBlocks);
+            // Six characters read as 8-bit text, fewer as UTF-8.
+            const std::string word = rest + std::string("xyzwvu").substr(0, 6 - std::strlen(rest));
+            const std::string content = first + ascii + word + " silent\n";
+            for (const char *p : {"listen", "??????"})
+                expectAgreement(content, p, {64, 4096});
+            if (::testing::Test::HasFatalFailure())
+                return;
         }
     }
 }
