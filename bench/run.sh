@@ -161,6 +161,23 @@ for p in "$forty" "'the quick brown fox jumps over the lazy dog' --max-words 6";
   mem=$(tail -1 "$data/time.txt")
   echo "--phrases $p insane, Ctrl+C after 20 s: $lines phrases, peak $(python3 -c "print('%.1f'%($mem/1024))") MB"
 done
+# Blanks: three in a short phrase (tens of millions of phrases), and four in a
+# phrase of 60 characters, the whole search (no phrase of 3 words exists).
+searchrow "--phrases 'listen???' insane, | head -1" "$app --version" "sh -c \"$app --phrases 'listen???' $insane | head -1\""
+sixty="'the quick brown fox jumps over the lazy dog while morse codes hummed ????'"
+RUNS=3 searchrow "--phrases 60 characters, 4 blanks, insane, all" "$app --version" "sh -c \"$app --phrases $sixty $insane >/dev/null\""
+# One batch of billions of phrases (every string of a and b up to 16
+# letters, a phrase of 16 of each, two words): the first comes at once, and a
+# run interrupted after 20 s held no more than a bounded slice of the batch.
+ab16=$data/ab16.txt
+[[ -s $ab16 ]] || python3 -c '
+import itertools, sys
+sys.stdout.write("".join("".join(t) + "\n" for n in range(1, 17) for t in itertools.product("ab", repeat=n)))' > "$ab16"
+ab="$(printf 'a%.0s' {1..16})$(printf 'b%.0s' {1..16}) --max-words 2 --min-length 1"
+searchrow "--phrases a16b16 2 words ab16, | head -1" "$app --version" "sh -c \"$app --phrases $ab $ab16 | head -1\""
+lines=$(/usr/bin/time -o "$data/time.txt" -f "%M" timeout -s INT 20 "$app" --phrases $ab "$ab16" | wc -l || true)
+mem=$(tail -1 "$data/time.txt")
+echo "--phrases a16b16 2 words ab16, Ctrl+C after 20 s: $lines phrases, peak $(python3 -c "print('%.1f'%($mem/1024))") MB"
 
 echo
 echo "the longest patterns: 60,000 words of 255 CJK characters (46 MB), a pattern of 3 characters"
