@@ -65,19 +65,30 @@ auto searchWhileWriting(const QString &path, const std::function<void(int)> &wri
     }
 }
 
-// Runs `work` on a thread of its own and hands back what it returns; a
-// search still running after `seconds` (many times what it takes) will not
-// end, and ends the test program with a message rather than hanging it.
+// Runs `work` and hands back what it returns, while a watchdog thread waits:
+// a search still running after `seconds` (many times what it takes) will not
+// end, and ends the test program with a message rather than hanging it. The
+// work stays on this thread, so that no other thread holds Qt's data for it.
 template <typename Work> auto endsWithin(int seconds, const char *what, Work work)
 {
-    auto task = std::make_shared<std::packaged_task<decltype(work())()>>(std::move(work));
-    auto result = task->get_future();
-    std::thread([task] { (*task)(); }).detach();
-    if (result.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
-        std::fprintf(stderr, "FAILED: %s has not ended after %d s\n", what, seconds);
-        std::_Exit(1);
-    }
-    return result.get();
+    std::promise<void> finished;
+    std::thread watchdog([ended = finished.get_future(), seconds, what] {
+        if (ended.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+            std::fprintf(stderr, "FAILED: %s has not ended after %d s\n", what, seconds);
+            std::_Exit(1);
+        }
+    });
+    struct Release
+    {
+        std::promise<void> &finished;
+        std::thread &watchdog;
+        ~Release()
+        {
+            finished.set_value();
+            watchdog.join();
+        }
+    } release{finished, watchdog};
+    return work();
 }
 
 inline Text T(std::u32string_view s) { return Text(s); }
