@@ -500,8 +500,10 @@ fixture(b"late.txt", b"qwertyuiop\n" * 2000000 + WORDS)
 fixture(b"halves.txt", "".join(a + b + "\n" for a in "abcde" for b in "fghij").encode())
 SILENT_BOUND = 60
 for label, args, status in [
-        ("--find, the reader gone before the results", ["--find", "listen", "late.txt"], 0),
-        ("--within, the reader gone before the results", ["--within", "listen", "late.txt"], 0),
+        # Whether the matches were found before the search saw its reader
+        # gone decides between 0 and 1.
+        ("--find, the reader gone before the results", ["--find", "listen", "late.txt"], (0, 1)),
+        ("--within, the reader gone before the results", ["--within", "listen", "late.txt"], (0, 1)),
         ("--phrases, the reader gone while none is found",
          ["--phrases", "aabbccddeeaabbccddeeaabbccddeeaabbccddeeaabbccddeeffgghhiijjffgghhiijjffgghhiijj",
           "--max-words", "40", "--min-length", "2", "halves.txt"], 1)]:
@@ -516,7 +518,11 @@ for label, args, status in [
         reader.communicate()
         failures.append("%s: still running %d s after its reader left" % (label, SILENT_BOUND))
         continue
-    check(label, "exit status", str(reader.returncode).encode(), str(status))
+    if isinstance(status, tuple):
+        if reader.returncode not in status:
+            failures.append("%s: exit status is %d, not one of %r" % (label, reader.returncode, status))
+    else:
+        check(label, "exit status", str(reader.returncode).encode(), str(status))
     check(label, "standard error", err, "")
     print("ok" if not failures else "..", label, "-> ended after %.1f s" % (time.monotonic() - started))
 
