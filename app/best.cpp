@@ -4,6 +4,7 @@
 #include "phrases.h"
 #include "ranking.h"
 
+#include <map>
 #include <unordered_map>
 
 namespace quorvella {
@@ -23,7 +24,23 @@ QString localeName()
 
 } // namespace
 
-Commonness commonnessFor(const CommandLine &line, const Text &letters, size_t minLength)
+CommonnessSource::CommonnessSource(const CommandLine &line)
+{
+    if (!line.common.isEmpty())
+        list_ = std::make_unique<WordListFile>(line.common == QLatin1String("-") ? kStandardInputName : line.common);
+    else if (!Commonness::scowlIn(kScowlFolder))
+        throw SearchError(QStringLiteral("No data on how common words are: install the scowl package, or give a "
+                                         "list in order of commonness with --common LIST"));
+}
+
+Commonness CommonnessSource::load(const WordTest &keep)
+{
+    if (list_)
+        return Commonness::fromRankedList(*list_, keep);
+    return Commonness::fromScowl(kScowlFolder, scowlVariant(localeName()), keep);
+}
+
+WordTest mayBeAmong(const Text &letters, size_t minLength)
 {
     Text literals;
     size_t blanks = 0;
@@ -33,15 +50,26 @@ Commonness commonnessFor(const CommandLine &line, const Text &letters, size_t mi
         else
             literals += c;
     }
-    const WordTest keep = WordTest::within(literals, blanks, minLength);
-    if (!line.common.isEmpty()) {
-        WordListFile file(line.common == QLatin1String("-") ? kStandardInputName : line.common);
-        return Commonness::fromRankedList(file, keep);
+    return WordTest::within(literals, blanks, minLength);
+}
+
+WordTest mayBeAmong(const WordBuffer &words)
+{
+    std::map<char32_t, size_t> most;
+    size_t shortest = SIZE_MAX;
+    for (size_t i = 0; i < words.size(); ++i) {
+        std::map<char32_t, size_t> counts;
+        const Text word = decode(words[i], Encoding::Utf8);
+        for (char32_t c : word)
+            ++counts[c];
+        for (const auto &[c, n] : counts)
+            most[c] = std::max(most[c], n);
+        shortest = std::min(shortest, word.size());
     }
-    if (!Commonness::scowlIn(kScowlFolder))
-        throw SearchError(QStringLiteral("No data on how common words are: install the scowl package, or give a "
-                                         "list in order of commonness with --common LIST"));
-    return Commonness::fromScowl(kScowlFolder, scowlVariant(localeName()), keep);
+    Text letters;
+    for (const auto &[c, n] : most)
+        letters.append(n, c);
+    return WordTest::within(letters, 0, words.size() ? shortest : SIZE_MAX);
 }
 
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,

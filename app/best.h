@@ -9,16 +9,33 @@
 #include "wordlist.h"
 
 #include <functional>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace quorvella {
 
-// How common the words that may be among the results are: from --common's
-// list, or else from scowl's lists for the user's English. `letters` are the
-// search's (lowercased, '?' a blank). Throws SearchError when the list
-// cannot be read or there is no data at all.
-Commonness commonnessFor(const CommandLine &line, const Text &letters, size_t minLength);
+// Where the data on how common words are comes from: --common's list, or
+// else scowl's lists for the user's English. Made before the search, so that
+// a missing list or no data at all is told at once (SearchError); read when
+// the words to rank are known, holding only those `keep` accepts.
+class CommonnessSource
+{
+public:
+    explicit CommonnessSource(const CommandLine &line);
+    Commonness load(const WordTest &keep);
+
+private:
+    std::unique_ptr<WordListFile> list_;
+};
+
+// The words that may be among the results of a search for `letters`
+// (lowercased, '?' a blank) of at least `minLength` characters.
+WordTest mayBeAmong(const Text &letters, size_t minLength);
+// A test that every one of `words` passes and few others do: the words made
+// of their characters, as many of each as one of them holds, and no shorter
+// than the shortest.
+WordTest mayBeAmong(const WordBuffer &words);
 
 // The `limit` phrases of the query whose words are the most common, best
 // first, each to `write` (false: stop writing); `yield` is called while the

@@ -105,17 +105,31 @@ std::function<void()> askingReader(LineWriter &out)
     };
 }
 
-void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
-            LineWriter &out)
+void within(const CommandLine &line, WordListFile &file, const TextCollator &collator, CommonnessSource *common,
+            int err, LineWriter &out)
 {
-    const WordBuffer words = wordsWithin(file, {lowered(line.pattern), line.minLength ? line.minLength : 2},
-                                         collator, {}, askingReader(out));
-    if (common) {
-        bestWords(words, line.limit, *common, [&](std::string_view word) { return out.line(word); });
+    const WithinQuery letters{lowered(line.pattern), line.minLength ? line.minLength : 2};
+    if (!common) {
+        const WordBuffer words = wordsWithin(file, letters, collator, {}, askingReader(out));
+        for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
+        }
         return;
     }
-    for (size_t i = 0; i < words.size() && out.line(words[i]); ++i) {
-    }
+    // How far the reading has come; a stream's end is not known ahead.
+    ProgressLine progress(err);
+    const auto asking = askingReader(out);
+    const double size = file.isRegular() ? static_cast<double>(file.size()) : 0;
+    const WordBuffer words = wordsWithin(file, letters, collator, {}, [&] {
+        asking();
+        if (size > 0)
+            progress.update(std::min(1.0, static_cast<double>(file.bytesRead()) / size));
+    });
+    progress.erase();
+    if (words.empty())
+        return;
+    // Only the words found are ranked: the data is read for them alone.
+    bestWords(words, line.limit, common->load(mayBeAmong(words)),
+              [&](std::string_view word) { return out.line(word); });
 }
 
 void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
@@ -125,7 +139,7 @@ void groups(WordListFile &file, const TextCollator &collator, LineWriter &out)
     }
 }
 
-void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, const Commonness *common,
+void phrases(const CommandLine &line, WordListFile &file, const TextCollator &collator, CommonnessSource *common,
              int err, LineWriter &out)
 {
     PhraseQuery query;
@@ -144,7 +158,10 @@ void phrases(const CommandLine &line, WordListFile &file, const TextCollator &co
     if (common) {
         ProgressLine progress(err);
         bestPhrases(
-            query, line.limit, file, collator, *common, progress, askingReader(out),
+            query, line.limit, file, collator,
+            // The --with words, in every phrase, change no phrase's place:
+            // words shorter than --min-length are left out of the data.
+            common->load(mayBeAmong(query.phrase, query.minLength)), progress, askingReader(out),
             [&] { return out.flushIfDue(); },
             [&](const std::vector<std::string_view> &words) { return out.words(words); });
         return;
@@ -173,16 +190,14 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
     }
     LineWriter writer(out);
     try {
-        std::optional<Commonness> common;
-        // The --with words, in every phrase, change no phrase's place: words
-        // shorter than --min-length are left out of the data.
+        std::optional<CommonnessSource> common;
         if (line.best)
-            common = commonnessFor(line, lowered(line.pattern), line.minLength ? line.minLength : 2);
+            common.emplace(line);
         const TextCollator collator;
         WordListFile file(fileName);
         switch (line.action) {
         case CommandLine::Action::Within:
-            within(line, file, collator, common ? &*common : nullptr, writer);
+            within(line, file, collator, common ? &*common : nullptr, err, writer);
             break;
         case CommandLine::Action::Phrases:
             phrases(line, file, collator, common ? &*common : nullptr, err, writer);

@@ -100,8 +100,10 @@ ptrdiff_t WordListFile::readSome(void *buf, size_t n)
     }
     for (;;) {
         const ssize_t r = ::read(fd_, buf, n);
-        if (r >= 0)
+        if (r >= 0) {
+            bytesRead_.fetch_add(static_cast<uint64_t>(r), std::memory_order_relaxed);
             return r;
+        }
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK)
@@ -120,8 +122,10 @@ size_t WordListFile::readAt(void *buf, size_t n, uint64_t offset) const
 {
     for (;;) {
         const ssize_t r = ::pread(fd_, buf, n, static_cast<off_t>(start_ + offset));
-        if (r >= 0)
+        if (r >= 0) {
+            bytesRead_.fetch_add(static_cast<uint64_t>(r), std::memory_order_relaxed);
             return static_cast<size_t>(r);
+        }
         if (errno != EINTR)
             fail("Cannot read file", errno);
     }

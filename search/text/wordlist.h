@@ -4,6 +4,7 @@
 #include "text.h"
 
 #include <QString>
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -56,6 +57,9 @@ public:
     uint64_t size() const;
     // The whole content up to the first NUL byte, which ends it.
     std::string readContent();
+    // How many bytes the reads have brought in so far, from any thread: how
+    // far a search of a regular file has come.
+    uint64_t bytesRead() const { return bytesRead_.load(std::memory_order_relaxed); }
 
 private:
     [[noreturn]] void fail(const char *what, int err) const;
@@ -64,6 +68,7 @@ private:
     bool regular_ = false;
     // Where a regular file's content starts: 0, or standard input's offset.
     uint64_t start_ = 0;
+    mutable std::atomic<uint64_t> bytesRead_{0};
 };
 
 // The file's encoding: UTF-8 when every byte up to the first NUL is valid UTF-8,
