@@ -4,19 +4,12 @@
 #include "scanner.h"
 #include "text.h"
 #include "wordtest.h"
+#include "workers.h"
 
 #include <algorithm>
-#include <future>
 #include <unordered_map>
 
 namespace quorvella {
-
-std::u32string anagramKey(std::string_view utf8)
-{
-    Text key = decode(utf8, Encoding::Utf8);
-    std::sort(key.begin(), key.end());
-    return key;
-}
 
 namespace {
 
@@ -122,7 +115,18 @@ template <typename Word> Sets numberSets(size_t n, Word word, YieldThrottle &thr
     const size_t half = n >= (size_t(1) << 15) ? n / 2 : n;
     std::future<void> other;
     if (half < n)
-        other = std::async(std::launch::async, hashRange, half, n);
+        other = runAside([&] { hashRange(half, n); });
+    // The other half writes into this frame's arrays: it is waited for
+    // however this half ends, a reader that left included.
+    struct WaitFor
+    {
+        std::future<void> &f;
+        ~WaitFor()
+        {
+            if (f.valid())
+                f.wait();
+        }
+    } waitForOther{other};
     hashRangeAsking(0, half);
     if (other.valid())
         other.get();

@@ -35,7 +35,4 @@ private:
     std::vector<uint32_t> starts_;
 };
 
-// The key that anagrams share: the word's characters sorted by code point.
-std::u32string anagramKey(std::string_view utf8);
-
 } // namespace quorvella
