@@ -19,6 +19,7 @@ import tempfile
 import time
 
 APP = os.path.realpath(sys.argv[1])
+SLOW_READS = os.path.realpath(sys.argv[2])
 WORK = tempfile.mkdtemp(prefix="best-test-")
 ENV = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
 ENV.update(LC_ALL="C.UTF-8")
@@ -181,6 +182,31 @@ if shutil.which("tmux"):
     finally:
         subprocess.run(tmux + ["kill-server"], capture_output=True)
     print("ok" if not failures else "..", "progress in a terminal")
+
+    # --within: the share of the list read so far, erased before the words
+    # are written. Every read of the list is slowed down to last past a second.
+    with open(os.path.join(WORK, "slow.txt"), "w") as f:
+        for i in range(400000):
+            f.write("retains\nstainer\nnastier\n" if i % 1000 == 0 else "abcdefghij%d\n" % i)
+    session = "best-within-%d" % os.getpid()
+    tmux = ["tmux", "-L", session]
+    command = "LD_PRELOAD='%s' '%s' --within 'retains' --best --common /dev/null slow.txt; echo status=$?" % (
+        SLOW_READS, APP)
+    subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", "100", "-y", "10", "-c", WORK, "sh", "-c",
+                           command + "; sleep 600"], check=True, env=ENV)
+    try:
+        shown = until("the progress line of --within", lambda: re.search(r"quorvella: (\d+)% searched", pane()))
+        if not 0 <= int(shown.group(1)) <= 99:
+            failures.append("--within progress line: %r" % shown.group(0))
+        after = until("the end of --within", lambda: "status=" in pane() and pane(), seconds=60)
+        lines = [line for line in after.split("\n") if line.strip()]
+        if lines != ["nastier", "retains", "stainer", "status=0"]:
+            failures.append("--within after its progress line, the pane shows %r" % lines)
+    except AssertionError as e:
+        failures.append("--within progress in a terminal: %s; the pane shows %r" % (e, pane()))
+    finally:
+        subprocess.run(tmux + ["kill-server"], capture_output=True)
+    print("ok" if not failures else "..", "--within progress in a terminal")
 else:
     failures.append("tmux is missing (scripts/deps.sh test installs it)")
 
