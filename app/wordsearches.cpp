@@ -128,7 +128,7 @@ void within(const CommandLine &line, WordListFile &file, const TextCollator &col
     if (words.empty())
         return;
     // Only the words found are ranked: the data is read for them alone.
-    bestWords(words, line.limit, common->load(mayBeAmong(words)),
+    bestWords(words, line.limit, common->load(mayBeAmong(words, letters.letters, letters.minLength)),
               [&](std::string_view word) { return out.line(word); });
 }
 
