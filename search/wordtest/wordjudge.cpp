@@ -7,11 +7,24 @@
 
 namespace quorvella {
 
+namespace {
+
+// What a test that keeps no pattern's exact characters is judged against:
+// nothing, which turns the quick filter and the letter check off.
+const PatternMatcher &exactOrNone(const WordTest &test)
+{
+    static const PatternMatcher none{Text()};
+    return test.exactly() ? *test.exactly() : none;
+}
+
+} // namespace
+
 WordJudge::WordJudge(const WordTest &test, Encoding enc, MatchSet &found)
     : test_(test), enc_(enc), utf8_(enc == Encoding::Utf8), length_(test.maxLength()),
       lengthSpan_(test.maxLength() - std::min(test.minLength(), test.maxLength())),
-      oneLength_(test.kind() == WordTest::Kind::Anagram), oneOutside_(test.blanks() == 1),
-      asciiBits_(test.matcher().asciiLiteralBits()), quick_(test.matcher()), letters_(test.letters()), found_(found)
+      oneLength_(test.exactly() != nullptr), oneOutside_(test.blanks() == 1),
+      asciiBits_(exactOrNone(test).asciiLiteralBits()), quick_(exactOrNone(test)), letters_(test.letters()),
+      found_(found)
 {
 }
 
@@ -20,7 +33,7 @@ bool WordJudge::keyIfMatch(std::string_view bytes, std::string &key)
     if (oneLength_) {
         // Decoded, lowered and tried a character at a time: most words are given
         // up at one of their first, which matters for long words beyond ASCII.
-        PatternMatcher::Tally tally(test_.matcher());
+        PatternMatcher::Tally tally(*test_.exactly());
         bool control = false;
         key.clear();
         const bool placed = decodeEach(bytes, enc_, [&](char32_t c) {

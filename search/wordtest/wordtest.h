@@ -14,13 +14,13 @@
 namespace quorvella {
 
 // Given to the scanner as a value. Words come to it lowercased, their
-// removed punctuation gone, exactly as the anagram search sees them; the
-// scanner only looks further at words whose length lies in the test's range.
+// removed punctuation gone, exactly as the anagram search sees them. The
+// scanner asks a test what it declares (its range of lengths, the letters a
+// kept word may hold, how many blanks, whether it keeps exactly a pattern's
+// characters), and its fast paths follow from those answers.
 class WordTest
 {
 public:
-    enum class Kind { Anagram, Within, Every };
-
     // The window's search: words made of exactly the pattern's characters.
     WordTest(PatternMatcher matcher);
     // Words of `minLength` characters or more made of some of `letters`, each
@@ -32,9 +32,11 @@ public:
     // Every word that is not empty, up to the longest pattern's length.
     static WordTest every();
 
-    Kind kind() const { return kind_; }
-    // The pattern of an anagram test; an empty one, which nothing matches, otherwise.
-    const PatternMatcher &matcher() const { return matcher_; }
+    // The pattern whose characters every kept word holds exactly, or null.
+    // With one, the kept words have one length and are judged a character
+    // at a time, and the quick filter and the check for the pattern's ASCII
+    // letters apply.
+    const PatternMatcher *exactly() const { return kind_ == Kind::Anagram ? &matcher_ : nullptr; }
     // The characters a kept word may hold, but for blanks(), as a pattern
     // without "?": the anagram's pattern, or the letters of a test within
     // letters with at most one blank; an empty pattern when a word may hold
@@ -61,6 +63,7 @@ public:
     }
 
 private:
+    enum class Kind { Anagram, Within, Every };
     WordTest(Kind kind, size_t minLength, size_t maxLength);
     bool acceptsOther(std::u32string_view word) const;
     bool acceptsAsciiOther(const unsigned char *word, size_t n) const;
