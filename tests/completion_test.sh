@@ -53,12 +53,16 @@ zsh_complete_all() {
       builtin compadd -A matches \"\$@\"; print -rl -- \$matches >> \$noted
       builtin compadd \"\$@\"
     }"
+    zpty -w shell "noted_done () { print -rn -- COMP\"\"LETED > /dev/tty }"
     zpty -w shell "print RE\"\"ADY"
     zpty -r shell reply "*READY*"
     shift
+    # Nothing more is typed until the completion has ended: with keys
+    # waiting, zsh may cut a completion short.
     for ((i = 1; i <= $#; i++)); do
-      zpty -w shell "noted=$work/zsh-noted.$i; : > \$noted"
+      zpty -w shell "noted=$work/zsh-noted.$i; : > \$noted; comppostfuncs=(noted_done)"
       zpty -w -n shell "${@[i]}"$'\''\t'\''
+      zpty -r shell reply "*COMPLETED*"
       zpty -w shell $'\''\C-u'\''"print DO\"\"NE$i"
       zpty -r shell reply "*DONE$i*"
     done
