@@ -47,9 +47,9 @@ std::vector<std::string> typedNames(std::string_view name, char letter, bool sin
     return names;
 }
 
-// The option names, every way they are typed, that take a value of this kind;
-// Qt's options with `qt`.
-std::vector<std::string> takingValue(bool file, bool qt)
+// The option names, every way they are typed, that take a file's name
+// (`file`) or another value, as Qt's own options do.
+std::vector<std::string> takingValue(bool file)
 {
     std::vector<std::string> names;
     for (const Option &option : options()) {
@@ -58,11 +58,9 @@ std::vector<std::string> takingValue(bool file, bool qt)
                 names.push_back(name);
         }
     }
-    for (std::string_view name : kQtOptionsWithValue) {
-        if (qt && !file) {
-            for (const std::string &typed : typedNames(name, 0, true))
-                names.push_back(typed);
-        }
+    for (std::string_view name : file ? std::span<const std::string_view>() : kQtOptionsWithValue) {
+        for (const std::string &typed : typedNames(name, 0, true))
+            names.push_back(typed);
     }
     return names;
 }
@@ -121,11 +119,11 @@ std::string bashCompletion()
            "        fi\n"
            "    done\n"
            "    case $prev in\n"
-           "        " + joined(takingValue(true, false), " | ") + ")\n"
+           "        " + joined(takingValue(true), " | ") + ")\n"
            "            _filedir\n"
            "            return\n"
            "            ;;\n"
-           "        " + joined(takingValue(false, true), " | ") + ")\n"
+           "        " + joined(takingValue(false), " | ") + ")\n"
            "            return\n"
            "            ;;\n"
            "    esac\n"
