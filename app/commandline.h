@@ -28,6 +28,8 @@ struct CommandLine
     bool best = false;
     QString common;
     QStringList without;
+    // -0/--null: each result line ends with NUL instead of a line end.
+    bool nullEnded = false;
     // What is wrong with the command line, in one line (Action::Error).
     QString error;
 };
@@ -37,10 +39,6 @@ QStringList argumentsFromBytes(int argc, const char *const *argv);
 // Reads the arguments, the program's name first. Qt's own options (-platform,
 // -style, ...) are accepted and left to the application object.
 CommandLine parseCommandLine(const QStringList &arguments);
-
-QString helpText();
-QString usageText();
-QString versionText();
 
 // The file named on the command line as the search opens it: standard input
 // for "-", dict.txt in the current folder when none was given.

@@ -2,6 +2,7 @@
 #include "commandline.h"
 #include "filename.h"
 #include "find.h"
+#include "helptext.h"
 #include "openwindow.h"
 #include "output.h"
 #include "wordsearches.h"

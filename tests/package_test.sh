@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package, unpacks it into a scratch root, and checks that
 # the program, its window library, desktop entry, icon, AppStream record,
-# manual page, licence and change log are where they belong and pass their
-# validators, that the unpacked program searches from the terminal and opens
-# its window, and that lintian finds nothing above information level.
+# manual page, shell completions, licence and change log are where they
+# belong and pass their validators, that the unpacked program searches from
+# the terminal and opens its window, and that lintian finds nothing above
+# information level.
 set -euo pipefail
 build=$(realpath "$1")
 # The session's scratch folder, removed on exit with the X server started below.
@@ -27,6 +28,10 @@ for size in 16 24 32 48 64 128 256; do
 done
 
 check test -f "$scratch/root/usr/share/man/man1/quorvella.1.gz"
+# The shell completions, where Debian's bash-completion, zsh and fish load them from.
+check test -f "$scratch/root/usr/share/bash-completion/completions/quorvella"
+check test -f "$scratch/root/usr/share/zsh/vendor-completions/_quorvella"
+check test -f "$scratch/root/usr/share/fish/vendor_completions.d/quorvella.fish"
 check test -f "$scratch/root/usr/share/doc/quorvella/copyright"
 check test -f "$scratch/root/usr/share/doc/quorvella/changelog.gz"
 
