@@ -195,8 +195,10 @@ if shutil.which("tmux"):
     subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", "100", "-y", "10", "-c", WORK, "sh", "-c",
                            command + "; sleep 600"], check=True, env=ENV)
     try:
-        shown = until("the progress line of --within", lambda: re.search(r"quorvella: (\d+)% searched", pane()))
-        if not 0 <= int(shown.group(1)) <= 99:
+        # It moves as the list is read.
+        shown = until("the progress line of --within past 0%",
+                      lambda: [m for m in re.finditer(r"quorvella: (\d+)% searched", pane()) if m.group(1) != "0"])[0]
+        if not 1 <= int(shown.group(1)) <= 99:
             failures.append("--within progress line: %r" % shown.group(0))
         after = until("the end of --within", lambda: "status=" in pane() and pane(), seconds=60)
         lines = [line for line in after.split("\n") if line.strip()]
