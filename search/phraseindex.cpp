@@ -2,6 +2,7 @@
 // remains.
 #include "phrasesearch.h"
 
+#include "blanks.h"
 #include "scanner.h"
 #include "wordtest.h"
 
@@ -14,8 +15,6 @@ using phrase::counts;
 using phrase::Field;
 using phrase::Key;
 using phrase::KeyHash;
-using phrase::Letters;
-using phrase::lettersOf;
 using phrase::Rest;
 using phrase::takeOut;
 
@@ -26,10 +25,10 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
     // Each word is a level of the search, on the stack: the depth is bounded.
     if (q.maxWords > PhraseQuery::kMostWords)
         throw SearchError(QStringLiteral("A phrase can have at most %1 words").arg(PhraseQuery::kMostWords));
-    const Letters l = lettersOf(q.phrase);
+    const LettersAndBlanks l = splitBlanks(q.phrase);
     YieldThrottle throttle(yield);
     words_ = collator.sortedUnique(
-        findMatches(file, WordTest::within(l.literals, l.blanks, q.minLength), throttle, options), yield);
+        findMatches(file, WordTest::within(l.letters, l.blanks, q.minLength), throttle, options), yield);
 
     // The alphabet: the phrase's characters, each in a field wide enough for
     // its count, then, with blanks, the field of the characters beyond them.
@@ -37,7 +36,7 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
     for (size_t i = 0; i < words_.size(); ++i)
         decoded[i] = decode(words_[i], Encoding::Utf8);
     std::vector<Field> wanted;
-    for (const auto &[c, n] : counts(l.literals))
+    for (const auto &[c, n] : counts(l.letters))
         wanted.push_back(Field{c, 0, 0, 0, n});
     if (l.blanks > 0)
         wanted.push_back(Field{U'?', 0, 0, 0, l.blanks, true});
@@ -64,7 +63,7 @@ PhraseSearch::PhraseSearch(WordListFile &file, const PhraseQuery &q, const TextC
     }
 
     // What remains once the --with words are taken out.
-    auto have = counts(l.literals);
+    auto have = counts(l.letters);
     size_t blanks = l.blanks;
     size_t withLength = 0;
     for (const Text &w : q.with) {

@@ -52,14 +52,6 @@ struct Field
     bool others = false;
 };
 
-// The phrase's characters, the blanks' count, and what --with takes out.
-struct Letters
-{
-    Text literals;
-    size_t blanks = 0;
-};
-
-Letters lettersOf(const Text &phrase);
 // Takes `word` out of a multiset of characters and blanks; false when it does not fit.
 bool takeOut(std::vector<std::pair<char32_t, size_t>> &have, size_t &blanks, const Text &word);
 // Each character of `t` with how often it stands there.

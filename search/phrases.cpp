@@ -1,6 +1,7 @@
 // Phrase anagrams: the combinations of words of a list whose characters, taken together, are those of a phrase.
 #include "phrases.h"
 
+#include "blanks.h"
 #include "phrasekeys.h"
 #include "phrasesearch.h"
 
@@ -11,8 +12,8 @@ namespace quorvella {
 
 std::optional<size_t> withWordNotFitting(const PhraseQuery &query)
 {
-    const phrase::Letters l = phrase::lettersOf(query.phrase);
-    auto have = phrase::counts(l.literals);
+    const LettersAndBlanks l = splitBlanks(query.phrase);
+    auto have = phrase::counts(l.letters);
     size_t blanks = l.blanks;
     for (size_t i = 0; i < query.with.size(); ++i) {
         if (!phrase::takeOut(have, blanks, query.with[i]))
