@@ -10,7 +10,6 @@
 namespace quorvella {
 
 using phrase::counts;
-using phrase::Field;
 using phrase::Key;
 using phrase::Rest;
 

@@ -18,7 +18,20 @@ class PhraseAlphabet
 public:
     using Key = phrase::Key;
     using Rest = phrase::Rest;
-    using Field = phrase::Field;
+    // One character's count in a key. With blanks, one more field counts the
+    // characters a word holds beyond the phrase's: those it has that the phrase
+    // has not, and those it has more often than the phrase. Only blanks can
+    // stand for them, whatever else is left, so which they are does not matter,
+    // and the key's size depends on the phrase alone, not on the list.
+    struct Field
+    {
+        char32_t c;
+        unsigned word; // 0: lo, 1: hi
+        unsigned shift;
+        unsigned width; // with the guard bit
+        size_t cap; // the phrase's count of c; for the field of the others, the blanks
+        bool others = false;
+    };
 
     // Throws SearchError when the phrase has too many different characters
     // for the two integers of a key.
