@@ -518,6 +518,54 @@ TEST(Phrases, StopWhenAskedBetweenPhrases)
     EXPECT_LT(seen, all);
 }
 
+// Each run is a pass of its own over the one index: a pass its reader
+// stopped leaves nothing behind for the next.
+TEST(Phrases, EachRunHandsEveryPhraseAgain)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
+    const TextCollator collator;
+    PhraseFinder finder(file, PhraseQuery{U"abcdefghij", 5, 2, {U"ab"}}, collator);
+    auto run = [&](size_t most) {
+        std::vector<std::string> out;
+        finder.run([&](const std::vector<std::string_view> &words) {
+            std::string line;
+            for (std::string_view w : words)
+                line += std::string(w) + ' ';
+            out.push_back(line);
+            return out.size() < most;
+        });
+        return out;
+    };
+    const std::vector<std::string> first = run(5), all = run(SIZE_MAX), again = run(SIZE_MAX);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_GT(all.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+    EXPECT_EQ(again, all);
+}
+
+// The progress a run tells its caller only rises, from 0, and stays told once the run is over.
+TEST(Phrases, ProgressRisesAndStaysAfterTheRun)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
+    const TextCollator collator;
+    PhraseFinder finder(file, PhraseQuery{U"abcdefghijkl", 6, 2, {}}, collator);
+    EXPECT_EQ(finder.progress(), 0.0);
+    std::vector<double> seen;
+    finder.run([](const std::vector<std::string_view> &) { return true; },
+               [&] {
+                   seen.push_back(finder.progress());
+                   return true;
+               });
+    ASSERT_GT(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 0.0);
+    EXPECT_GE(finder.progress(), seen.back());
+    EXPECT_LE(finder.progress(), 1.0);
+}
+
 TEST(Phrases, WithWordsThatDoNotFit)
 {
     EXPECT_EQ(withWordNotFitting({U"listen", 3, 2, {U"list", U"en"}}), std::nullopt);
