@@ -13,13 +13,8 @@ using phrase::Rest;
 
 PhraseEnumerator::PhraseEnumerator(const PhraseIndex &index, const PhraseSpelling &spelling, const PhraseQuery &query,
                                    const PhraseTake &take, const std::function<bool()> &carryOn)
-    : index_(index)
-    , spelling_(spelling)
-    , query_(query)
-    , minLength_(std::max<size_t>(query.minLength, 1))
-    , take_(take)
-    , pace_(carryOn)
-    , splits_(index, pace_, query.minLength)
+    : index_(index), spelling_(spelling), query_(query), minLength_(std::max<size_t>(query.minLength, 1)), take_(take),
+      pace_(carryOn), splits_(index, pace_, query.minLength)
 {
 }
 
@@ -106,8 +101,8 @@ void PhraseEnumerator::level(size_t words, const Rest &r, uint32_t minRank, cons
 
 // The candidates from `from` on that fit in `rest` as the next of `words`
 // words, to `next`; false when some character left is in none of them.
-bool PhraseEnumerator::nextCandidates(const Rest &rest, const std::vector<uint32_t> &cands, size_t from,
-                                      size_t words, std::vector<uint32_t> &next) const
+bool PhraseEnumerator::nextCandidates(const Rest &rest, const std::vector<uint32_t> &cands, size_t from, size_t words,
+                                      std::vector<uint32_t> &next) const
 {
     const PhraseAlphabet &alphabet = index_.alphabet();
     const size_t nextLongest = rest.length - std::min(rest.length, (words - 2) * minLength_);

@@ -33,9 +33,8 @@ std::vector<Text> decodeAll(const SortedWords &words)
 } // namespace
 
 PhraseIndex::PhraseIndex(const SortedWords &words, const PhraseQuery &query)
-    : alphabet_(alphabetOf(query.phrase))
-    , start_(restAfterWith(query))
-    , minLength_(std::max<size_t>(query.minLength, 1))
+    : alphabet_(alphabetOf(query.phrase)), start_(restAfterWith(query)),
+      minLength_(std::max<size_t>(query.minLength, 1))
 {
     const std::vector<Text> decoded = decodeAll(words);
     numberKeys(candidateKeys(decoded, query.without), decoded);
@@ -174,9 +173,8 @@ size_t PhraseIndex::keysOfRest(const Rest &r, size_t fromKey, std::vector<uint32
     }
     // Keys come longest first, so those of one length stand together.
     const std::vector<uint32_t> &with = keysWith_[static_cast<size_t>(c)];
-    const auto from = std::partition_point(with.begin(), with.end(), [&](uint32_t k) {
-        return keyLength_[k] > r.length || k < fromKey;
-    });
+    const auto from = std::partition_point(with.begin(), with.end(),
+                                           [&](uint32_t k) { return keyLength_[k] > r.length || k < fromKey; });
     const auto to = std::partition_point(from, with.end(), [&](uint32_t k) { return keyLength_[k] == r.length; });
     for (auto k = from; k != to; ++k) {
         if (fits(r, *k, after))

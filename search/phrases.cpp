@@ -42,10 +42,9 @@ SortedWords candidateWords(WordListFile &file, const PhraseQuery &query, const T
 
 PhraseFinder::PhraseFinder(WordListFile &file, const PhraseQuery &query, const TextCollator &collator,
                            const ScanOptions &options, const std::function<void()> &yield)
-    : query_(query)
-    , spelling_(std::make_unique<PhraseSpelling>(candidateWords(file, query, collator, options, yield), query.with,
-                                                 collator))
-    , index_(std::make_unique<PhraseIndex>(spelling_->words(), query))
+    : query_(query), spelling_(std::make_unique<PhraseSpelling>(candidateWords(file, query, collator, options, yield),
+                                                                query.with, collator)),
+      index_(std::make_unique<PhraseIndex>(spelling_->words(), query))
 {
 }
 

@@ -1,5 +1,4 @@
-// Whether what is left of a phrase can still be split into so many words: a search that branches on the rarest
-// character left, and remembers what it learnt.
+// Whether what is left of a phrase can still be split into so many words, and what was learnt of such rests.
 #include "phrasesplits.h"
 
 #include <algorithm>
@@ -29,9 +28,8 @@ bool PhraseSplits::splits(const Rest &r, size_t words, uint32_t minRank)
     if (words == 1) {
         std::vector<uint32_t> lastKeys;
         pace_.carryOn(index_.keysOfRest(r, 0, lastKeys));
-        return !pace_.stopped() && std::any_of(lastKeys.begin(), lastKeys.end(), [&](uint32_t k) {
-            return index_.lastRank(k) >= minRank;
-        });
+        return !pace_.stopped()
+            && std::any_of(lastKeys.begin(), lastKeys.end(), [&](uint32_t k) { return index_.lastRank(k) >= minRank; });
     }
     if (known_.empty())
         known_.resize(kKnownSlots);

@@ -1,5 +1,4 @@
-// Whether what is left of a phrase can still be split into so many words: a search that branches on the rarest
-// character left, and remembers what it learnt.
+// Whether what is left of a phrase can still be split into so many words, and what was learnt of such rests.
 #pragma once
 
 #include "phraseindex.h"
