@@ -28,17 +28,4 @@ PhraseSpelling::PhraseSpelling(SortedWords words, const std::vector<Text> &with,
     });
 }
 
-void PhraseSpelling::spell(const uint32_t *ranks, size_t n, std::vector<std::string_view> &out) const
-{
-    out.clear();
-    size_t w = 0;
-    for (size_t i = 0; i < n; ++i) {
-        while (w < with_.size() && with_[w].second <= ranks[i])
-            out.push_back(with_[w++].first);
-        out.push_back(words_[ranks[i]]);
-    }
-    while (w < with_.size())
-        out.push_back(with_[w++].first);
-}
-
 } // namespace quorvella

@@ -26,7 +26,19 @@ public:
     // The words of ranks `ranks[0..n)`, in order, with each --with word before
     // the list words that come after it, to `out`. The views stay valid while
     // this lives.
-    void spell(const uint32_t *ranks, size_t n, std::vector<std::string_view> &out) const;
+    // Inline: it runs once a phrase.
+    void spell(const uint32_t *ranks, size_t n, std::vector<std::string_view> &out) const
+    {
+        out.clear();
+        size_t w = 0;
+        for (size_t i = 0; i < n; ++i) {
+            while (w < with_.size() && with_[w].second <= ranks[i])
+                out.push_back(with_[w++].first);
+            out.push_back(words_[ranks[i]]);
+        }
+        while (w < with_.size())
+            out.push_back(with_[w++].first);
+    }
 
 private:
     SortedWords words_;
