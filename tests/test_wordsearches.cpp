@@ -566,6 +566,31 @@ TEST(Phrases, ProgressRisesAndStaysAfterTheRun)
     EXPECT_LE(finder.progress(), 1.0);
 }
 
+// A key holds a count of each of the phrase's characters in two integers: as
+// many different characters as fill both are taken, one more is refused.
+TEST(Phrases, AsManyDifferentCharactersAsTheKeysHold)
+{
+    TempFiles files;
+    const TextCollator collator;
+    for (const size_t n : {size_t(64), size_t(65)}) {
+        Text first, second;
+        for (size_t i = 0; i < n; ++i)
+            (i < n / 2 ? first : second) += static_cast<char32_t>(0x4E00 + i);
+        WordListFile file(files.write("list.txt", utf8(first) + "\n" + utf8(second) + "\n"));
+        const PhraseQuery query{first + second, 2, 1, {}};
+        if (n > 64) {
+            EXPECT_THROW(PhraseFinder(file, query, collator), SearchError);
+            continue;
+        }
+        size_t found = 0;
+        PhraseFinder(file, query, collator).run([&](const std::vector<std::string_view> &words) {
+            EXPECT_EQ(words.size(), 2u);
+            return ++found > 0;
+        });
+        EXPECT_EQ(found, 1u);
+    }
+}
+
 TEST(Phrases, WithWordsThatDoNotFit)
 {
     EXPECT_EQ(withWordNotFitting({U"listen", 3, 2, {U"list", U"en"}}), std::nullopt);
