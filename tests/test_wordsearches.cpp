@@ -1,7 +1,9 @@
 // Words within letters, anagram groups and phrase anagrams over generated lists, against brute-force references.
 #include "collation.h"
 #include "groups.h"
+#include "phraseindex.h"
 #include "phrases.h"
+#include "phrasesplits.h"
 #include "reference.h"
 #include "testutil.h"
 #include "within.h"
@@ -589,6 +591,54 @@ TEST(Phrases, AsManyDifferentCharactersAsTheKeysHold)
         });
         EXPECT_EQ(found, 1u);
     }
+}
+
+// Whether the phrase can be split into `n` words at or after `minRank`
+// (repeats allowed), word by word over every choice.
+bool splitsByBruteForce(const SortedWords &words, std::string rest, size_t n, size_t minRank)
+{
+    if (n == 0)
+        return rest.empty();
+    for (size_t i = minRank; i < words.size(); ++i) {
+        std::string left = rest;
+        bool fits = true;
+        for (char c : words[i]) {
+            const size_t at = left.find(c);
+            fits = fits && at != std::string::npos;
+            if (fits)
+                left.erase(at, 1);
+        }
+        if (fits && splitsByBruteForce(words, left, n - 1, i))
+            return true;
+    }
+    return false;
+}
+
+// What the splits learnt of the phrase at some first ranks never changes
+// their answer at another: asked from the last rank down, then up again.
+TEST(Phrases, SplitsAnswerAlikeWhateverTheyLearntBefore)
+{
+    const TextCollator collator;
+    WordBuffer list;
+    for (const char *w : {"a", "b", "ab", "ba", "abc", "cd", "dc", "def", "e", "ef", "f", "fe"})
+        list.push_back(w);
+    const SortedWords words = collator.sortedUnique(std::move(list));
+    const PhraseQuery query{U"abcdef", 4, 1, {}};
+    const PhraseIndex index(words, query);
+    const std::function<bool()> always;
+    PhrasePace pace(always);
+    PhraseSplits splits(index, pace, query.minLength);
+    size_t yes = 0;
+    for (size_t n = 1; n <= 4; ++n) {
+        for (size_t i = 0; i <= 2 * words.size(); ++i) {
+            const size_t minRank = i <= words.size() ? words.size() - i : i - words.size();
+            const bool expected = splitsByBruteForce(words, "abcdef", n, minRank);
+            yes += expected;
+            EXPECT_EQ(splits.splits(index.start(), n, static_cast<uint32_t>(minRank)), expected)
+                << n << " words from rank " << minRank;
+        }
+    }
+    EXPECT_GT(yes, 0u);
 }
 
 TEST(Phrases, WithWordsThatDoNotFit)
