@@ -1,4 +1,4 @@
-// A phrase spelt out: its words' ranks turned into the words, with the --with words in their places.
+// A phrase spelled out: its words' ranks turned into the words, with the --with words in their places.
 #include "phrasespelling.h"
 
 #include <algorithm>
