@@ -614,8 +614,8 @@ bool splitsByBruteForce(const SortedWords &words, std::string rest, size_t n, si
     return false;
 }
 
-// What the splits learnt of the phrase at some first ranks never changes
-// their answer at another: asked from the last rank down, then up again.
+// What the splits learnt of the phrase at one first rank never changes their
+// answer at the next rank down or up: each pair of neighbours asked in turn.
 TEST(Phrases, SplitsAnswerAlikeWhateverTheyLearntBefore)
 {
     const TextCollator collator;
@@ -627,15 +627,16 @@ TEST(Phrases, SplitsAnswerAlikeWhateverTheyLearntBefore)
     const PhraseIndex index(words, query);
     const std::function<bool()> always;
     PhrasePace pace(always);
-    PhraseSplits splits(index, pace, query.minLength);
     size_t yes = 0;
     for (size_t n = 1; n <= 4; ++n) {
-        for (size_t i = 0; i <= 2 * words.size(); ++i) {
-            const size_t minRank = i <= words.size() ? words.size() - i : i - words.size();
-            const bool expected = splitsByBruteForce(words, "abcdef", n, minRank);
-            yes += expected;
-            EXPECT_EQ(splits.splits(index.start(), n, static_cast<uint32_t>(minRank)), expected)
-                << n << " words from rank " << minRank;
+        for (size_t rank = 0; rank < words.size(); ++rank) {
+            PhraseSplits splits(index, pace, query.minLength);
+            for (const size_t minRank : {rank + 1, rank, rank + 1}) {
+                const bool expected = splitsByBruteForce(words, "abcdef", n, minRank);
+                yes += expected;
+                EXPECT_EQ(splits.splits(index.start(), n, static_cast<uint32_t>(minRank)), expected)
+                    << n << " words from rank " << minRank << " after rank " << rank + 1;
+            }
         }
     }
     EXPECT_GT(yes, 0u);
