@@ -1,7 +1,9 @@
 // Words within letters, anagram groups and phrase anagrams over generated lists, against brute-force references.
 #include "collation.h"
 #include "groups.h"
+#include "phraseindex.h"
 #include "phrases.h"
+#include "phrasesplits.h"
 #include "reference.h"
 #include "testutil.h"
 #include "within.h"
@@ -516,6 +518,128 @@ TEST(Phrases, StopWhenAskedBetweenPhrases)
     EXPECT_EQ(asked, 2u);
     EXPECT_GT(seen, 0u);
     EXPECT_LT(seen, all);
+}
+
+// Each run is a pass of its own over the one index: a pass its reader
+// stopped leaves nothing behind for the next.
+TEST(Phrases, EachRunHandsEveryPhraseAgain)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
+    const TextCollator collator;
+    PhraseFinder finder(file, PhraseQuery{U"abcdefghij", 5, 2, {U"ab"}}, collator);
+    auto run = [&](size_t most) {
+        std::vector<std::string> out;
+        finder.run([&](const std::vector<std::string_view> &words) {
+            std::string line;
+            for (std::string_view w : words)
+                line += std::string(w) + ' ';
+            out.push_back(line);
+            return out.size() < most;
+        });
+        return out;
+    };
+    const std::vector<std::string> first = run(5), all = run(SIZE_MAX), again = run(SIZE_MAX);
+    ASSERT_EQ(first.size(), 5u);
+    EXPECT_GT(all.size(), first.size());
+    EXPECT_TRUE(std::equal(first.begin(), first.end(), all.begin()));
+    EXPECT_EQ(again, all);
+}
+
+// The progress a run tells its caller only rises, from 0, and stays told once the run is over.
+TEST(Phrases, ProgressRisesAndStaysAfterTheRun)
+{
+    TempFiles files;
+    WordListFile file(files.write("list.txt", everyTwoLetterWord()));
+    const TextCollator collator;
+    PhraseFinder finder(file, PhraseQuery{U"abcdefghijkl", 6, 2, {}}, collator);
+    EXPECT_EQ(finder.progress(), 0.0);
+    std::vector<double> seen;
+    finder.run([](const std::vector<std::string_view> &) { return true; },
+               [&] {
+                   seen.push_back(finder.progress());
+                   return true;
+               });
+    ASSERT_GT(seen.size(), 2u);
+    EXPECT_EQ(seen.front(), 0.0);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GT(seen.back(), 0.0);
+    EXPECT_GE(finder.progress(), seen.back());
+    EXPECT_LE(finder.progress(), 1.0);
+}
+
+// A key holds a count of each of the phrase's characters in two integers: as
+// many different characters as fill both are taken, one more is refused.
+TEST(Phrases, AsManyDifferentCharactersAsTheKeysHold)
+{
+    TempFiles files;
+    const TextCollator collator;
+    for (const size_t n : {size_t(64), size_t(65)}) {
+        Text first, second;
+        for (size_t i = 0; i < n; ++i)
+            (i < n / 2 ? first : second) += static_cast<char32_t>(0x4E00 + i);
+        WordListFile file(files.write("list.txt", utf8(first) + "\n" + utf8(second) + "\n"));
+        const PhraseQuery query{first + second, 2, 1, {}};
+        if (n > 64) {
+            EXPECT_THROW(PhraseFinder(file, query, collator), SearchError);
+            continue;
+        }
+        size_t found = 0;
+        PhraseFinder(file, query, collator).run([&](const std::vector<std::string_view> &words) {
+            EXPECT_EQ(words.size(), 2u);
+            return ++found > 0;
+        });
+        EXPECT_EQ(found, 1u);
+    }
+}
+
+// Whether the phrase can be split into `n` words at or after `minRank`
+// (repeats allowed), word by word over every choice.
+bool splitsByBruteForce(const SortedWords &words, std::string rest, size_t n, size_t minRank)
+{
+    if (n == 0)
+        return rest.empty();
+    for (size_t i = minRank; i < words.size(); ++i) {
+        std::string left = rest;
+        bool fits = true;
+        for (char c : words[i]) {
+            const size_t at = left.find(c);
+            fits = fits && at != std::string::npos;
+            if (fits)
+                left.erase(at, 1);
+        }
+        if (fits && splitsByBruteForce(words, left, n - 1, i))
+            return true;
+    }
+    return false;
+}
+
+// What the splits learnt of the phrase at one first rank never changes their
+// answer at the next rank down or up: each pair of neighbours asked in turn.
+TEST(Phrases, SplitsAnswerAlikeWhateverTheyLearntBefore)
+{
+    const TextCollator collator;
+    WordBuffer list;
+    for (const char *w : {"a", "b", "ab", "ba", "abc", "cd", "dc", "def", "e", "ef", "f", "fe"})
+        list.push_back(w);
+    const SortedWords words = collator.sortedUnique(std::move(list));
+    const PhraseQuery query{U"abcdef", 4, 1, {}};
+    const PhraseIndex index(words, query);
+    const std::function<bool()> always;
+    PhrasePace pace(always);
+    size_t yes = 0;
+    for (size_t n = 1; n <= 4; ++n) {
+        for (size_t rank = 0; rank < words.size(); ++rank) {
+            PhraseSplits splits(index, pace, query.minLength);
+            for (const size_t minRank : {rank + 1, rank, rank + 1}) {
+                const bool expected = splitsByBruteForce(words, "abcdef", n, minRank);
+                yes += expected;
+                EXPECT_EQ(splits.splits(index.start(), n, static_cast<uint32_t>(minRank)), expected)
+                    << n << " words from rank " << minRank << " after rank " << rank + 1;
+            }
+        }
+    }
+    EXPECT_GT(yes, 0u);
 }
 
 TEST(Phrases, WithWordsThatDoNotFit)

@@ -16,7 +16,9 @@
 
 namespace quorvella {
 
-class PhraseSearch;
+class PhraseEnumerator;
+class PhraseIndex;
+class PhraseSpelling;
 
 // Which of the query's --with words, taken out of the phrase one after the
 // other, is the first that does not fit in what is left; none when all fit.
@@ -53,7 +55,12 @@ public:
     double progress() const;
 
 private:
-    std::unique_ptr<PhraseSearch> search_;
+    PhraseQuery query_;
+    std::unique_ptr<PhraseSpelling> spelling_;
+    std::unique_ptr<PhraseIndex> index_;
+    // The pass under way, while run() runs.
+    const PhraseEnumerator *running_ = nullptr;
+    double done_ = 0;
 };
 
 } // namespace quorvella

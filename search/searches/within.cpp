@@ -1,6 +1,7 @@
 // Words within letters: the words of a list made of some of a set of letters, longest first.
 #include "within.h"
 
+#include "blanks.h"
 #include "scanner.h"
 #include "wordrules.h"
 #include "wordtest.h"
@@ -19,17 +20,11 @@ size_t characterCount(std::string_view utf8)
 WordBuffer wordsWithin(WordListFile &file, const WithinQuery &query, const TextCollator &collator,
                        const ScanOptions &options, const std::function<void()> &yield)
 {
-    Text letters;
-    size_t blanks = 0;
-    for (char32_t c : query.letters) {
-        if (c == U'?')
-            ++blanks;
-        else
-            letters += c;
-    }
+    const LettersAndBlanks pattern = splitBlanks(query.letters);
     YieldThrottle throttle(yield);
     const SortedWords sorted = collator.sortedUnique(
-        findMatches(file, WordTest::within(letters, blanks, query.minLength), throttle, options), yield);
+        findMatches(file, WordTest::within(pattern.letters, pattern.blanks, query.minLength), throttle, options),
+        yield);
     // The collator's order within each length, kept by a stable sort.
     std::vector<std::pair<size_t, uint32_t>> byLength;
     byLength.reserve(sorted.size());

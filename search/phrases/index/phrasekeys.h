@@ -37,29 +37,6 @@ struct Rest
     size_t length = 0;
 };
 
-// One character's count in a key. With blanks, one more field counts the
-// characters a word holds beyond the phrase's: those it has that the phrase
-// has not, and those it has more often than the phrase. Only blanks can
-// stand for them, whatever else is left, so which they are does not matter,
-// and the key's size depends on the phrase alone, not on the list.
-struct Field
-{
-    char32_t c;
-    unsigned word; // 0: lo, 1: hi
-    unsigned shift;
-    unsigned width; // with the guard bit
-    size_t cap; // the phrase's count of c; for the field of the others, the blanks
-    bool others = false;
-};
-
-// The phrase's characters, the blanks' count, and what --with takes out.
-struct Letters
-{
-    Text literals;
-    size_t blanks = 0;
-};
-
-Letters lettersOf(const Text &phrase);
 // Takes `word` out of a multiset of characters and blanks; false when it does not fit.
 bool takeOut(std::vector<std::pair<char32_t, size_t>> &have, size_t &blanks, const Text &word);
 // Each character of `t` with how often it stands there.

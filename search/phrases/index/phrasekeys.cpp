@@ -1,21 +1,9 @@
-// Phrase keys: the letters of a phrase, counted, and words taken out of them.
+// Phrase keys: the characters of a phrase, counted, and words taken out of them.
 #include "phrasekeys.h"
 
 #include <algorithm>
 
 namespace quorvella::phrase {
-
-Letters lettersOf(const Text &phrase)
-{
-    Letters l;
-    for (char32_t c : phrase) {
-        if (c == U'?')
-            ++l.blanks;
-        else
-            l.literals += c;
-    }
-    return l;
-}
 
 bool takeOut(std::vector<std::pair<char32_t, size_t>> &have, size_t &blanks, const Text &word)
 {
