@@ -200,7 +200,6 @@ public:
             const size_t shift = Width * k;
             m.sep |= uint64_t(V::testAny(cls[k], sep_)) << shift;
             m.high |= uint64_t(V::topBits(v)) << shift;
-            m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << shift;
             if constexpr (kHeld) {
                 const Vec bits = V::shuffle(heldHigh_, hi) & V::shuffle(heldLow_, lo);
                 const uint64_t h = uint64_t(V::testAny(bits, bits)) << shift;
@@ -221,8 +220,11 @@ public:
             m.cnt = ~m.sep;
         }
         if (V::anyAnd(any, ctl_)) {
-            for (size_t k = 0; k < kPerBlock; ++k)
+            // Line ends matter only to the trimming of control characters.
+            for (size_t k = 0; k < kPerBlock; ++k) {
                 m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << (Width * k);
+                m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << (Width * k);
+            }
             if (V::anyAnd(any, nul_)) [[unlikely]] {
                 for (size_t k = 0; k < kPerBlock; ++k)
                     m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
