@@ -47,22 +47,52 @@ inline uint64_t fillUp(uint64_t seeds, uint64_t through) { return (through & ~(t
 // Bits i of x with bits i-n+1..i all set (bits below the block count as
 // clear): runs of at least the largest power of two k not above n, by
 // doubling, then two such runs overlapping to make n. Set up once for a run
-// of blocks.
+// of blocks; the doublings are unrolled, entered at the round k needs (their
+// order does not matter), so that the test has no loop of its own.
 class OnesEndingAt
 {
 public:
-    explicit OnesEndingAt(size_t n) : k_(n ? std::bit_floor(n) : 0), rest_(n - k_) { }
+    explicit OnesEndingAt(size_t n)
+        : rounds_(n == 0 ? kAll : n > 64 ? kNone : unsigned(std::bit_width(n)) - 1),
+          rest_(n && n <= 64 ? n - std::bit_floor(n) : 0)
+    {
+    }
     uint64_t operator()(uint64_t x) const
     {
-        if (k_ == 0)
+        switch (rounds_) {
+        case kAll:
             return ~uint64_t(0);
-        for (size_t w = 1; w < k_; w <<= 1)
-            x &= x << w;
+        case kNone:
+            return 0;
+        case 6:
+            x &= x << 32;
+            [[fallthrough]];
+        case 5:
+            x &= x << 16;
+            [[fallthrough]];
+        case 4:
+            x &= x << 8;
+            [[fallthrough]];
+        case 3:
+            x &= x << 4;
+            [[fallthrough]];
+        case 2:
+            x &= x << 2;
+            [[fallthrough]];
+        case 1:
+            x &= x << 1;
+            [[fallthrough]];
+        default:
+            break;
+        }
         return x & (x << rest_);
     }
 
 private:
-    size_t k_, rest_;
+    // Past the rounds: every bit (n = 0), or none (n beyond the block).
+    static constexpr unsigned kAll = 7, kNone = 8;
+    unsigned rounds_;
+    size_t rest_;
 };
 
 } // namespace blockloop
@@ -265,27 +295,19 @@ private:
     {
         bool ctlOpen = false;
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
-        // Most control characters stand just before a line end, or one blank
-        // before it (a tab, a tab and a space at a line's end): trimmed.
+        // Most control characters stand just after a line end (an indent),
+        // just before one, or one blank before it (a tab, a tab and a space
+        // at a line's end): trimmed at once.
         const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        uint64_t trimmed = m.ctl & nextToEnd;
+        uint64_t trimmed = m.ctl & (nextToEnd | (m.eol << 1));
         if (m.ctl & ~trimmed) {
-            uint64_t starts = m.eol << 1;
-            // Whether the line at the block's start has a word yet matters
-            // only where the block starts with a blank.
-            if ((blank & 1) && !view_.realSeenBefore(at.b))
-                starts |= 1;
-            starts &= blank;
-            trimmed |= blank & ~(blank + starts) & m.ctl;
-            if (m.ctl & ~trimmed) {
-                uint64_t ends = m.eol >> 1;
-                if (blank >> 63) {
-                    const Ahead after = view_.aheadFrom(at.b + 64);
-                    ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                    ctlOpen = after == Ahead::Unknown;
-                }
-                trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
-            }
+            // The rest mostly stand alone between two bytes of a word (a tab
+            // between a word and a count): they stay. A byte at the block's
+            // edge borders bytes not in these masks.
+            const uint64_t gap = m.ctl | m.sep;
+            const uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
+            if (m.ctl & ~(trimmed | inWord)) [[unlikely]]
+                trimmed = trimRuns(at.b, m.ctl, m.sep, m.eol, trimmed, ctlOpen);
         }
         m.ctl &= ~trimmed;
         m.sep |= trimmed;
@@ -293,6 +315,35 @@ private:
         if (m.ctl)
             at.lastCtlPlus1 = at.b + (63 - std::countl_zero(m.ctl)) + 1;
         return ctlOpen;
+    }
+
+    // The control characters of the block's runs of blanks that start a
+    // line or end one, found by carrying through the runs from where lines
+    // start and filling down through them from where lines end. Kept out of
+    // line, off the path of the common shapes (the block's masks passed as
+    // values, so that they stay in registers there). `trimmed`: those found
+    // trimmed already.
+    [[gnu::noinline, gnu::cold]] uint64_t trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed,
+                                                   bool &ctlOpen)
+    {
+        const uint64_t blank = ctl | (sep & ~eol);
+        uint64_t starts = eol << 1;
+        // Whether the line at the block's start has a word yet matters
+        // only where the block starts with a blank.
+        if ((blank & 1) && !view_.realSeenBefore(b))
+            starts |= 1;
+        starts &= blank;
+        trimmed |= blank & ~(blank + starts) & ctl;
+        if (ctl & ~trimmed) {
+            uint64_t ends = eol >> 1;
+            if (blank >> 63) {
+                const Ahead after = view_.aheadFrom(b + 64);
+                ends |= uint64_t(after == Ahead::LineEnd) << 63;
+                ctlOpen = after == Ahead::Unknown;
+            }
+            trimmed |= fillDownFromSeeds(ends & blank, blank) & ctl;
+        }
+        return trimmed;
     }
 
     // The runs of `blank` below each seed, each seed topping a run. Blanks at
@@ -322,12 +373,16 @@ private:
             return;
         }
         const size_t longest = length_;
-        if ((longest - len <= lengthSpan_) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
+        // One test on the common path: most words are too short or too long
+        // and hold no control character.
+        if ((longest - len <= lengthSpan_) | (at.lastCtlPlus1 > tokStart)) [[unlikely]] {
             // A word too long may still match without the control characters
             // at its end, if it has any.
             if (len > longest) {
                 if (isControl(p_[tokEnd - 1]))
                     s_.controlToken(len, tokStart, tokEnd);
+            } else if (longest - len > lengthSpan_) {
+                return;
             } else if (at.lastCtlPlus1 > tokStart) {
                 s_.controlToken(len, tokStart, tokEnd);
             } else {
