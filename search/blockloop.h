@@ -297,9 +297,15 @@ private:
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
         // Most control characters stand just after a line end (an indent),
         // just before one, or one blank before it (a tab, a tab and a space
-        // at a line's end): trimmed at once.
-        const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        uint64_t trimmed = m.ctl & (nextToEnd | (m.eol << 1));
+        // at a line's end): trimmed at once. The line ends beside the block,
+        // where the bytes are at hand, are read straight from them.
+        uint64_t before = m.eol >> 1, after = m.eol << 1;
+        if ((blank >> 63) && at.b + 64 < view_.avail())
+            before |= uint64_t(isLineEnd(p_[at.b + 64])) << 63;
+        if ((blank & 1) && at.b > 0)
+            after |= uint64_t(isLineEnd(p_[at.b - 1]));
+        const uint64_t atEnd = before & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
+        uint64_t trimmed = m.ctl & (nextToEnd | after);
         if (m.ctl & ~trimmed) {
             // The rest mostly stand alone between two bytes of a word (a tab
             // between a word and a count): they stay. A byte at the block's
