@@ -161,8 +161,21 @@ public:
                 s_.invalid_ = true;
                 return 0;
             }
-            for (size_t k = 0; k < n; ++k, at.b += 64)
-                wordsOfBlock(at, batch[k], held[k]);
+            // The strategy for word lengths and the letter set's test chosen
+            // once a batch, not once a block.
+            if (byWidth_) {
+                if (Build::kFiltersLetters && filterLetters_)
+                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch, held);
+                else
+                    wordsOfBatch<Lengths::One, false>(at, n, batch, held);
+            } else if (byRange_) {
+                if (Build::kFiltersLetters && filterLetters_)
+                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch, held);
+                else
+                    wordsOfBatch<Lengths::Range, false>(at, n, batch, held);
+            } else {
+                wordsOfBatch<Lengths::Other, false>(at, n, batch, held);
+            }
             // A block is a unit of work; counted a batch at a time, off the loop's path.
             s_.throttle_.tick(static_cast<uint32_t>(n));
         }
@@ -264,7 +277,22 @@ private:
         return true;
     }
 
+    // The word lengths looked for: one length short enough to find by
+    // widths, a range of lengths, or another (found by counts alone).
+    enum class Lengths { One, Range, Other };
+
+    // The batch's words, block by block; with kHeld, words with a byte
+    // outside the letter set dropped by their masks.
+    template <Lengths kLengths, bool kHeld>
+    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Masks (&batch)[kBatch],
+                                             const uint64_t (&held)[kBatch])
+    {
+        for (size_t k = 0; k < n; ++k, at.b += 64)
+            wordsOfBlock<kLengths, kHeld>(at, batch[k], held[k]);
+    }
+
     // One block's words, by the first strategy that fits it.
+    template <Lengths kLengths, bool kHeld>
     [[gnu::always_inline]] void wordsOfBlock(Cursor &at, Masks m, [[maybe_unused]] const uint64_t &held)
     {
         // Control characters left in the block stand inside words, where they
@@ -274,12 +302,12 @@ private:
         if (m.ctl) [[unlikely]]
             ctlOpen = trimControls(at, m);
         const bool plain = (m.cnt | m.sep) == ~uint64_t(0) && !ctlOpen;
-        if (plain && byWidth_) {
-            wordsOfOneWidth(at, m, held);
-        } else if (gatherBits_ && !ctlOpen && byWidth_) {
-            wordsOfOneWidthGathered(at, m, held);
-        } else if (plain && byRange_) {
-            wordsInRange(at, m, held);
+        if (kLengths == Lengths::One && plain) {
+            wordsOfOneWidth<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::One && gatherBits_ && !ctlOpen) {
+            wordsOfOneWidthGathered<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::Range && plain) {
+            wordsInRange<kHeld>(at, m, held);
         } else {
             at.carryOutside = 0;
             wordsByCounts(at, m);
@@ -400,6 +428,7 @@ private:
     // The fast path of plain text and one word length: every byte separates
     // or counts, so a word's length is its width, and the words of exactly
     // the test's length are found with shifts instead of one by one.
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsOfOneWidth(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
     {
         const uint64_t sep = m.sep;
@@ -412,10 +441,8 @@ private:
         // Words with a byte no match holds are dropped with the same shifts,
         // before the unpredictable work of judging them one by one.
         uint64_t wordBytes = ~sep;
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_)
-                wordBytes &= held | m.high;
-        }
+        if constexpr (kHeld)
+            wordBytes &= held | m.high;
         const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
@@ -429,6 +456,7 @@ private:
     // The fast path of one word length with punctuation or characters beyond
     // ASCII: the bytes that count or separate are gathered, so a word's
     // length is a width again, and the words found are put back in place.
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsOfOneWidthGathered(Cursor &at, [[maybe_unused]] const Masks &m,
                                                         [[maybe_unused]] const uint64_t &held)
     {
@@ -442,10 +470,8 @@ private:
             const uint64_t s = Build::pext(sep, keep);
             endWord(at, at.carry + std::countr_zero(s), at.nextTok, at.b + std::countr_zero(sep));
             uint64_t wordBytes = ~s;
-            if constexpr (Build::kFiltersLetters) {
-                if (filterLetters_)
-                    wordBytes &= Build::pext(held | m.high, keep);
-            }
+            if constexpr (kHeld)
+                wordBytes &= Build::pext(held | m.high, keep);
             const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
@@ -463,16 +489,15 @@ private:
     // outside it, or one with a blank) are judged one by one. A word that
     // runs across blocks is dropped by the letter set too: how many bytes
     // outside it the earlier blocks showed is carried (2 standing for more).
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsInRange(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
     {
         const unsigned outsideBefore = at.carryOutside;
         const uint64_t sep = m.sep;
         const uint64_t wordBytes = ~sep;
         uint64_t outsideBytes = 0;
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_)
-                outsideBytes = wordBytes & ~(held | m.high);
-        }
+        if constexpr (kHeld)
+            outsideBytes = wordBytes & ~(held | m.high);
         if (sep == 0) {
             at.carry += 64;
             at.carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
@@ -486,14 +511,12 @@ private:
         uint64_t ends = sep & (sep - 1) & (ofShortest_(wordBytes) << 1);
         if (length_ < 63)
             ends &= ~(ofLonger_(wordBytes) << 1);
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_) {
-                // Bytes outside the set; with a blank, those after another in the same word.
-                uint64_t outside = outsideBytes;
-                if (outsideAllowed_ == 1)
-                    outside &= blockloop::fillUp(outside, wordBytes) << 1;
-                ends &= ~(blockloop::fillUp(outside, wordBytes) << 1);
-            }
+        if constexpr (kHeld) {
+            // Bytes outside the set; with a blank, those after another in the same word.
+            uint64_t outside = outsideBytes;
+            if (outsideAllowed_ == 1)
+                outside &= blockloop::fillUp(outside, wordBytes) << 1;
+            ends &= ~(blockloop::fillUp(outside, wordBytes) << 1);
         }
         for (uint64_t e = ends; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
