@@ -306,6 +306,8 @@ private:
             wordsOfOneWidth<kHeld>(at, m, held);
         } else if (kLengths == Lengths::One && gatherBits_ && !ctlOpen) {
             wordsOfOneWidthGathered<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::One && !ctlOpen) {
+            wordsOfOneLengthCounted<kHeld>(at, m, held);
         } else if (kLengths == Lengths::Range && plain) {
             wordsInRange<kHeld>(at, m, held);
         } else {
@@ -482,6 +484,42 @@ private:
             at.nextTok = at.b + (63 - std::countl_zero(sep)) + 1;
             at.carry = std::popcount(keep) - 1 - (63 - std::countl_zero(s));
         }
+    }
+
+    // One word length with punctuation or characters beyond ASCII, where
+    // bits are not gathered: a word of the length is at least as wide, so
+    // the words narrower (or, with a letter set, holding a counted byte
+    // outside it) are dropped with shifts, and only the others are counted.
+    template <bool kHeld>
+    [[gnu::always_inline]] void wordsOfOneLengthCounted(Cursor &at, const Masks &m,
+                                                        [[maybe_unused]] const uint64_t &held)
+    {
+        const uint64_t sep = m.sep, cnt = m.cnt;
+        if (sep == 0) {
+            at.carry += std::popcount(cnt);
+            return;
+        }
+        const unsigned first = std::countr_zero(sep);
+        endWord(at, at.carry + std::popcount(cnt & ((uint64_t(1) << first) - 1)), at.nextTok, at.b + first);
+        // Bytes that may stand in a match: any but a separator; with a letter
+        // set, a counted byte only if the set may hold it.
+        uint64_t fits = ~sep;
+        uint64_t ends = sep & (sep - 1);
+        if constexpr (kHeld) {
+            fits &= held | m.high | ~cnt;
+            ends &= ~(blockloop::fillUp(~sep & ~fits, ~sep) << 1);
+        }
+        ends &= ofLength_(fits) << 1;
+        for (uint64_t e = ends; e; e &= e - 1) {
+            const unsigned i = std::countr_zero(e);
+            const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
+            const uint64_t word = ((uint64_t(1) << i) - 1) & ~((uint64_t(2) << before) - 1);
+            if (size_t(std::popcount(cnt & word)) == length_)
+                judge_.candidate(p_, at.b + before + 1, at.b + i, view_.avail());
+        }
+        const unsigned lastBit = 63 - std::countl_zero(sep);
+        at.nextTok = at.b + lastBit + 1;
+        at.carry = std::popcount(cnt & ~((uint64_t(2) << lastBit) - 1));
     }
 
     // The fast path of plain text and a range of lengths: the words whose
