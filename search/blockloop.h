@@ -338,10 +338,14 @@ private:
         uint64_t trimmed = m.ctl & (nextToEnd | after);
         if (m.ctl & ~trimmed) {
             // The rest mostly stand alone between two bytes of a word (a tab
-            // between a word and a count): they stay. A byte at the block's
-            // edge borders bytes not in these masks.
+            // between a word and a count): they stay. At the block's edges,
+            // the bytes beside it are read where they are at hand.
             const uint64_t gap = m.ctl | m.sep;
-            const uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
+            uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
+            if ((m.ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
+                inWord |= ~(gap >> 1) & 1;
+            if ((m.ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
+                inWord |= ~(gap << 1) & (uint64_t(1) << 63);
             if (m.ctl & ~(trimmed | inWord)) [[unlikely]]
                 trimmed = trimRuns(at.b, m.ctl, m.sep, m.eol, trimmed, ctlOpen);
         }
