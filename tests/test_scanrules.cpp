@@ -49,9 +49,10 @@ void expectSameMasks(ScanBuild build, const unsigned char *q, bool utf8)
     EXPECT_EQ(got.cnt, want.cnt) << where;
     EXPECT_EQ(got.ctl, want.ctl) << where;
     EXPECT_EQ(got.high, want.high) << where;
-    // Line ends and NULs are filled in where the loop reads them.
+    // Line ends and NULs are filled in where the loop reads them: line ends
+    // where there are control characters to trim.
     const bool odd = want.ctl | want.high;
-    if (build != ScanBuild::Portable || odd) {
+    if (want.ctl) {
         EXPECT_EQ(got.eol, want.eol) << where;
     }
     if (odd) {

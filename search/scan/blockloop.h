@@ -47,22 +47,52 @@ inline uint64_t fillUp(uint64_t seeds, uint64_t through) { return (through & ~(t
 // Bits i of x with bits i-n+1..i all set (bits below the block count as
 // clear): runs of at least the largest power of two k not above n, by
 // doubling, then two such runs overlapping to make n. Set up once for a run
-// of blocks.
+// of blocks; the doublings are unrolled, entered at the round k needs (their
+// order does not matter), so that the test has no loop of its own.
 class OnesEndingAt
 {
 public:
-    explicit OnesEndingAt(size_t n) : k_(n ? std::bit_floor(n) : 0), rest_(n - k_) { }
+    explicit OnesEndingAt(size_t n)
+        : rounds_(n == 0 ? kAll : n > 64 ? kNone : unsigned(std::bit_width(n)) - 1),
+          rest_(n && n <= 64 ? n - std::bit_floor(n) : 0)
+    {
+    }
     uint64_t operator()(uint64_t x) const
     {
-        if (k_ == 0)
+        switch (rounds_) {
+        case kAll:
             return ~uint64_t(0);
-        for (size_t w = 1; w < k_; w <<= 1)
-            x &= x << w;
+        case kNone:
+            return 0;
+        case 6:
+            x &= x << 32;
+            [[fallthrough]];
+        case 5:
+            x &= x << 16;
+            [[fallthrough]];
+        case 4:
+            x &= x << 8;
+            [[fallthrough]];
+        case 3:
+            x &= x << 4;
+            [[fallthrough]];
+        case 2:
+            x &= x << 2;
+            [[fallthrough]];
+        case 1:
+            x &= x << 1;
+            [[fallthrough]];
+        default:
+            break;
+        }
         return x & (x << rest_);
     }
 
 private:
-    size_t k_, rest_;
+    // Past the rounds: every bit (n = 0), or none (n beyond the block).
+    static constexpr unsigned kAll = 7, kNone = 8;
+    unsigned rounds_;
+    size_t rest_;
 };
 
 } // namespace blockloop
@@ -131,8 +161,21 @@ public:
                 s_.invalid_ = true;
                 return 0;
             }
-            for (size_t k = 0; k < n; ++k, at.b += 64)
-                wordsOfBlock(at, batch[k], held[k]);
+            // The strategy for word lengths and the letter set's test chosen
+            // once a batch, not once a block.
+            if (byWidth_) {
+                if (Build::kFiltersLetters && filterLetters_)
+                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch, held);
+                else
+                    wordsOfBatch<Lengths::One, false>(at, n, batch, held);
+            } else if (byRange_) {
+                if (Build::kFiltersLetters && filterLetters_)
+                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch, held);
+                else
+                    wordsOfBatch<Lengths::Range, false>(at, n, batch, held);
+            } else {
+                wordsOfBatch<Lengths::Other, false>(at, n, batch, held);
+            }
             // A block is a unit of work; counted a batch at a time, off the loop's path.
             s_.throttle_.tick(static_cast<uint32_t>(n));
         }
@@ -234,7 +277,22 @@ private:
         return true;
     }
 
+    // The word lengths looked for: one length short enough to find by
+    // widths, a range of lengths, or another (found by counts alone).
+    enum class Lengths { One, Range, Other };
+
+    // The batch's words, block by block; with kHeld, words with a byte
+    // outside the letter set dropped by their masks.
+    template <Lengths kLengths, bool kHeld>
+    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Masks (&batch)[kBatch],
+                                             const uint64_t (&held)[kBatch])
+    {
+        for (size_t k = 0; k < n; ++k, at.b += 64)
+            wordsOfBlock<kLengths, kHeld>(at, batch[k], held[k]);
+    }
+
     // One block's words, by the first strategy that fits it.
+    template <Lengths kLengths, bool kHeld>
     [[gnu::always_inline]] void wordsOfBlock(Cursor &at, Masks m, [[maybe_unused]] const uint64_t &held)
     {
         // Control characters left in the block stand inside words, where they
@@ -244,12 +302,14 @@ private:
         if (m.ctl) [[unlikely]]
             ctlOpen = trimControls(at, m);
         const bool plain = (m.cnt | m.sep) == ~uint64_t(0) && !ctlOpen;
-        if (plain && byWidth_) {
-            wordsOfOneWidth(at, m, held);
-        } else if (gatherBits_ && !ctlOpen && byWidth_) {
-            wordsOfOneWidthGathered(at, m, held);
-        } else if (plain && byRange_) {
-            wordsInRange(at, m, held);
+        if (kLengths == Lengths::One && plain) {
+            wordsOfOneWidth<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::One && gatherBits_ && !ctlOpen) {
+            wordsOfOneWidthGathered<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::One && !ctlOpen) {
+            wordsOfOneLengthCounted<kHeld>(at, m, held);
+        } else if (kLengths == Lengths::Range && plain) {
+            wordsInRange<kHeld>(at, m, held);
         } else {
             at.carryOutside = 0;
             wordsByCounts(at, m);
@@ -265,27 +325,29 @@ private:
     {
         bool ctlOpen = false;
         const uint64_t blank = m.ctl | (m.sep & ~m.eol);
-        // Most control characters stand just before a line end, or one blank
-        // before it (a tab, a tab and a space at a line's end): trimmed.
-        const uint64_t atEnd = (m.eol >> 1) & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        uint64_t trimmed = m.ctl & nextToEnd;
+        // Most control characters stand just after a line end (an indent),
+        // just before one, or one blank before it (a tab, a tab and a space
+        // at a line's end): trimmed at once. The line ends beside the block,
+        // where the bytes are at hand, are read straight from them.
+        uint64_t before = m.eol >> 1, after = m.eol << 1;
+        if ((blank >> 63) && at.b + 64 < view_.avail())
+            before |= uint64_t(isLineEnd(p_[at.b + 64])) << 63;
+        if ((blank & 1) && at.b > 0)
+            after |= uint64_t(isLineEnd(p_[at.b - 1]));
+        const uint64_t atEnd = before & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
+        uint64_t trimmed = m.ctl & (nextToEnd | after);
         if (m.ctl & ~trimmed) {
-            uint64_t starts = m.eol << 1;
-            // Whether the line at the block's start has a word yet matters
-            // only where the block starts with a blank.
-            if ((blank & 1) && !view_.realSeenBefore(at.b))
-                starts |= 1;
-            starts &= blank;
-            trimmed |= blank & ~(blank + starts) & m.ctl;
-            if (m.ctl & ~trimmed) {
-                uint64_t ends = m.eol >> 1;
-                if (blank >> 63) {
-                    const Ahead after = view_.aheadFrom(at.b + 64);
-                    ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                    ctlOpen = after == Ahead::Unknown;
-                }
-                trimmed |= fillDownFromSeeds(ends & blank, blank) & m.ctl;
-            }
+            // The rest mostly stand alone between two bytes of a word (a tab
+            // between a word and a count): they stay. At the block's edges,
+            // the bytes beside it are read where they are at hand.
+            const uint64_t gap = m.ctl | m.sep;
+            uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
+            if ((m.ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
+                inWord |= ~(gap >> 1) & 1;
+            if ((m.ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
+                inWord |= ~(gap << 1) & (uint64_t(1) << 63);
+            if (m.ctl & ~(trimmed | inWord)) [[unlikely]]
+                trimmed = trimRuns(at.b, m.ctl, m.sep, m.eol, trimmed, ctlOpen);
         }
         m.ctl &= ~trimmed;
         m.sep |= trimmed;
@@ -293,6 +355,35 @@ private:
         if (m.ctl)
             at.lastCtlPlus1 = at.b + (63 - std::countl_zero(m.ctl)) + 1;
         return ctlOpen;
+    }
+
+    // The control characters of the block's runs of blanks that start a
+    // line or end one, found by carrying through the runs from where lines
+    // start and filling down through them from where lines end. Kept out of
+    // line, off the path of the common shapes (the block's masks passed as
+    // values, so that they stay in registers there). `trimmed`: those found
+    // trimmed already.
+    [[gnu::noinline, gnu::cold]] uint64_t trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed,
+                                                   bool &ctlOpen)
+    {
+        const uint64_t blank = ctl | (sep & ~eol);
+        uint64_t starts = eol << 1;
+        // Whether the line at the block's start has a word yet matters
+        // only where the block starts with a blank.
+        if ((blank & 1) && !view_.realSeenBefore(b))
+            starts |= 1;
+        starts &= blank;
+        trimmed |= blank & ~(blank + starts) & ctl;
+        if (ctl & ~trimmed) {
+            uint64_t ends = eol >> 1;
+            if (blank >> 63) {
+                const Ahead after = view_.aheadFrom(b + 64);
+                ends |= uint64_t(after == Ahead::LineEnd) << 63;
+                ctlOpen = after == Ahead::Unknown;
+            }
+            trimmed |= fillDownFromSeeds(ends & blank, blank) & ctl;
+        }
+        return trimmed;
     }
 
     // The runs of `blank` below each seed, each seed topping a run. Blanks at
@@ -322,12 +413,16 @@ private:
             return;
         }
         const size_t longest = length_;
-        if ((longest - len <= lengthSpan_) | ((len > longest) & (at.lastCtlPlus1 > tokStart))) [[unlikely]] {
+        // One test on the common path: most words are too short or too long
+        // and hold no control character.
+        if ((longest - len <= lengthSpan_) | (at.lastCtlPlus1 > tokStart)) [[unlikely]] {
             // A word too long may still match without the control characters
             // at its end, if it has any.
             if (len > longest) {
                 if (isControl(p_[tokEnd - 1]))
                     s_.controlToken(len, tokStart, tokEnd);
+            } else if (longest - len > lengthSpan_) {
+                return;
             } else if (at.lastCtlPlus1 > tokStart) {
                 s_.controlToken(len, tokStart, tokEnd);
             } else {
@@ -339,6 +434,7 @@ private:
     // The fast path of plain text and one word length: every byte separates
     // or counts, so a word's length is its width, and the words of exactly
     // the test's length are found with shifts instead of one by one.
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsOfOneWidth(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
     {
         const uint64_t sep = m.sep;
@@ -351,10 +447,8 @@ private:
         // Words with a byte no match holds are dropped with the same shifts,
         // before the unpredictable work of judging them one by one.
         uint64_t wordBytes = ~sep;
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_)
-                wordBytes &= held | m.high;
-        }
+        if constexpr (kHeld)
+            wordBytes &= held | m.high;
         const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
@@ -368,6 +462,7 @@ private:
     // The fast path of one word length with punctuation or characters beyond
     // ASCII: the bytes that count or separate are gathered, so a word's
     // length is a width again, and the words found are put back in place.
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsOfOneWidthGathered(Cursor &at, [[maybe_unused]] const Masks &m,
                                                         [[maybe_unused]] const uint64_t &held)
     {
@@ -381,10 +476,8 @@ private:
             const uint64_t s = Build::pext(sep, keep);
             endWord(at, at.carry + std::countr_zero(s), at.nextTok, at.b + std::countr_zero(sep));
             uint64_t wordBytes = ~s;
-            if constexpr (Build::kFiltersLetters) {
-                if (filterLetters_)
-                    wordBytes &= Build::pext(held | m.high, keep);
-            }
+            if constexpr (kHeld)
+                wordBytes &= Build::pext(held | m.high, keep);
             const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
@@ -397,21 +490,56 @@ private:
         }
     }
 
+    // One word length with punctuation or characters beyond ASCII, where
+    // bits are not gathered: a word of the length is at least as wide, so
+    // the words narrower (or, with a letter set, holding a counted byte
+    // outside it) are dropped with shifts, and only the others are counted.
+    template <bool kHeld>
+    [[gnu::always_inline]] void wordsOfOneLengthCounted(Cursor &at, const Masks &m,
+                                                        [[maybe_unused]] const uint64_t &held)
+    {
+        const uint64_t sep = m.sep, cnt = m.cnt;
+        if (sep == 0) {
+            at.carry += std::popcount(cnt);
+            return;
+        }
+        const unsigned first = std::countr_zero(sep);
+        endWord(at, at.carry + std::popcount(cnt & ((uint64_t(1) << first) - 1)), at.nextTok, at.b + first);
+        // Bytes that may stand in a match: any but a separator; with a letter
+        // set, a counted byte only if the set may hold it.
+        uint64_t fits = ~sep;
+        uint64_t ends = sep & (sep - 1);
+        if constexpr (kHeld) {
+            fits &= held | m.high | ~cnt;
+            ends &= ~(blockloop::fillUp(~sep & ~fits, ~sep) << 1);
+        }
+        ends &= ofLength_(fits) << 1;
+        for (uint64_t e = ends; e; e &= e - 1) {
+            const unsigned i = std::countr_zero(e);
+            const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
+            const uint64_t word = ((uint64_t(1) << i) - 1) & ~((uint64_t(2) << before) - 1);
+            if (size_t(std::popcount(cnt & word)) == length_)
+                judge_.candidate(p_, at.b + before + 1, at.b + i, view_.avail());
+        }
+        const unsigned lastBit = 63 - std::countl_zero(sep);
+        at.nextTok = at.b + lastBit + 1;
+        at.carry = std::popcount(cnt & ~((uint64_t(2) << lastBit) - 1));
+    }
+
     // The fast path of plain text and a range of lengths: the words whose
     // widths lie in the range (and, with a letter set, that hold no byte
     // outside it, or one with a blank) are judged one by one. A word that
     // runs across blocks is dropped by the letter set too: how many bytes
     // outside it the earlier blocks showed is carried (2 standing for more).
+    template <bool kHeld>
     [[gnu::always_inline]] void wordsInRange(Cursor &at, const Masks &m, [[maybe_unused]] const uint64_t &held)
     {
         const unsigned outsideBefore = at.carryOutside;
         const uint64_t sep = m.sep;
         const uint64_t wordBytes = ~sep;
         uint64_t outsideBytes = 0;
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_)
-                outsideBytes = wordBytes & ~(held | m.high);
-        }
+        if constexpr (kHeld)
+            outsideBytes = wordBytes & ~(held | m.high);
         if (sep == 0) {
             at.carry += 64;
             at.carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
@@ -425,14 +553,12 @@ private:
         uint64_t ends = sep & (sep - 1) & (ofShortest_(wordBytes) << 1);
         if (length_ < 63)
             ends &= ~(ofLonger_(wordBytes) << 1);
-        if constexpr (Build::kFiltersLetters) {
-            if (filterLetters_) {
-                // Bytes outside the set; with a blank, those after another in the same word.
-                uint64_t outside = outsideBytes;
-                if (outsideAllowed_ == 1)
-                    outside &= blockloop::fillUp(outside, wordBytes) << 1;
-                ends &= ~(blockloop::fillUp(outside, wordBytes) << 1);
-            }
+        if constexpr (kHeld) {
+            // Bytes outside the set; with a blank, those after another in the same word.
+            uint64_t outside = outsideBytes;
+            if (outsideAllowed_ == 1)
+                outside &= blockloop::fillUp(outside, wordBytes) << 1;
+            ends &= ~(blockloop::fillUp(outside, wordBytes) << 1);
         }
         for (uint64_t e = ends; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);

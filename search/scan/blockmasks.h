@@ -14,7 +14,7 @@ struct Masks
     uint64_t cnt; // bytes that start a character of a word (not separators, not removed punctuation)
     uint64_t ctl; // control characters other than CR and LF, NUL included
     uint64_t high; // bytes of 128 and above
-    uint64_t eol; // CR and LF; the portable build fills it in only where ctl or high is not empty
+    uint64_t eol; // CR and LF; every build fills it in where ctl is not empty (the portable one where high is too)
     uint64_t nul; // NUL bytes; every build fills it in only where ctl or high is not empty
 };
 

@@ -39,6 +39,8 @@ template <> struct WideVectors<32>
     static uint32_t topBits(__m256i v) { return uint32_t(_mm256_movemask_epi8(v)); }
     static uint32_t testAny(__m256i a, __m256i b) { return ~topBits(_mm256_cmpeq_epi8(a & b, zero())); }
     static uint32_t testNone(__m256i a, __m256i b) { return topBits(_mm256_cmpeq_epi8(a & b, zero())); }
+    // A byte of a & b without its top bit is above zero as a signed byte: no inversion.
+    static uint32_t testAnyLow(__m256i a, __m256i b) { return topBits(_mm256_cmpgt_epi8(a & b, zero())); }
     // The bit shifted to the top of its byte, where the byte's mask reads it.
     template <int B> static uint32_t bitSet(__m256i v) { return topBits(_mm256_slli_epi16(v, 7 - B)); }
     static bool any(__m256i v) { return !_mm256_testz_si256(v, v); }

@@ -40,6 +40,7 @@ template <> struct WideVectors<64>
     static uint64_t topBits(__m512i v) { return _mm512_movepi8_mask(v); }
     static uint64_t testAny(__m512i a, __m512i b) { return _mm512_test_epi8_mask(a, b); }
     static uint64_t testNone(__m512i a, __m512i b) { return _mm512_testn_epi8_mask(a, b); }
+    static uint64_t testAnyLow(__m512i a, __m512i b) { return _mm512_test_epi8_mask(a, b); }
     template <int B> static uint64_t bitSet(__m512i v) { return _mm512_movepi8_mask(_mm512_slli_epi16(v, 7 - B)); }
     static bool any(__m512i v) { return testAny(v, v) != 0; }
     static bool anyAnd(__m512i a, __m512i b) { return testAny(a, b) != 0; }

@@ -29,8 +29,9 @@ namespace quorvella {
 // of the vector before it first); topBits, testAny (bytes where a & b is not
 // zero), any (whether any byte is not zero), below and between (bytes as
 // signed values against bounds, excluded), testNone (bytes where a & b is
-// zero), bitSet<B> (bytes with bit B set), anyAnd (whether a & b is not zero
-// anywhere); loadBlock (a block's first and
+// zero), testAnyLow (testAny where b has no byte's top bit set, which some
+// builds read in fewer steps), bitSet<B> (bytes with bit B set), anyAnd
+// (whether a & b is not zero anywhere); loadBlock (a block's first and
 // last vector, one and the same where a vector is the block; the bytes from
 // `realLen` on read as zero). &, | and ^ are the compiler's own on vectors.
 template <size_t Width> struct WideVectors;
@@ -198,9 +199,8 @@ public:
             cls[k] = V::shuffle(high_, hi) & V::shuffle(low_, lo);
             any = any | cls[k];
             const size_t shift = Width * k;
-            m.sep |= uint64_t(V::testAny(cls[k], sep_)) << shift;
+            m.sep |= uint64_t(V::testAnyLow(cls[k], sep_)) << shift;
             m.high |= uint64_t(V::topBits(v)) << shift;
-            m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << shift;
             if constexpr (kHeld) {
                 const Vec bits = V::shuffle(heldHigh_, hi) & V::shuffle(heldLow_, lo);
                 const uint64_t h = uint64_t(V::testAny(bits, bits)) << shift;
@@ -221,8 +221,11 @@ public:
             m.cnt = ~m.sep;
         }
         if (V::anyAnd(any, ctl_)) {
-            for (size_t k = 0; k < kPerBlock; ++k)
-                m.ctl |= uint64_t(V::testAny(cls[k], ctl_)) << (Width * k);
+            // Line ends matter only to the trimming of control characters.
+            for (size_t k = 0; k < kPerBlock; ++k) {
+                m.ctl |= uint64_t(V::testAnyLow(cls[k], ctl_)) << (Width * k);
+                m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << (Width * k);
+            }
             if (V::anyAnd(any, nul_)) [[unlikely]] {
                 for (size_t k = 0; k < kPerBlock; ++k)
                     m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
@@ -233,6 +236,7 @@ public:
 
 private:
     // ignored_: the bytes that neither separate nor count; odd_: those and the control characters.
+    static_assert(nibble::kEndsWord < 0x80 && nibble::kControl < 0x80, "testAnyLow reads no top bit");
     Vec high_, low_, nibble_, sep_, notCounted_, ctl_, ignored_, odd_, nul_, heldHigh_, heldLow_;
 };
 
