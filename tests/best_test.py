@@ -152,63 +152,67 @@ with open(os.path.join(WORK, "pairs.txt"), "w") as f:
 ENDLESS = [APP, "--phrases", "abcdefghijklmnopqrstuvwx", "--max-words", "12", "--best", "--common", "/dev/null",
            "pairs.txt"]
 
-# In a terminal: after a second, one line with the percent done; Ctrl+C
-# ends the search at once and erases the line.
-if shutil.which("tmux"):
-    session = "best-progress-%d" % os.getpid()
+def in_terminal(what, command, check):
+    """Runs `command` in a pane of its own (tmux), and check(pane, keys) on it."""
+    session = "best-%d-%d" % (os.getpid(), len(failures))
     tmux = ["tmux", "-L", session]
     # The shell outlives Ctrl+C to tell the search's status.
-    command = "trap : INT; " + " ".join("'%s'" % a for a in ENDLESS) + "; echo status=$?"
     subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", "100", "-y", "10", "-c", WORK, "sh", "-c",
-                           command + "; sleep 600"], check=True, env=ENV)
+                           "trap : INT; %s; echo status=$?; sleep 600" % command], check=True, env=ENV)
 
     def pane():
         return subprocess.run(tmux + ["capture-pane", "-p", "-t", session], capture_output=True,
                               text=True).stdout
 
+    def keys(k):
+        subprocess.run(tmux + ["send-keys", "-t", session, k], check=True)
+
     try:
-        shown = until("the progress line", lambda: re.search(r"quorvella: (\d+)% searched", pane()))
-        if not 0 <= int(shown.group(1)) <= 99:
-            failures.append("progress line: %r" % shown.group(0))
-        lines = [line for line in pane().split("\n") if line.strip()]
-        if len(lines) != 1:
-            failures.append("progress: more than one line: %r" % lines)
-        subprocess.run(tmux + ["send-keys", "-t", session, "C-c"], check=True)
-        after = until("the end after Ctrl+C", lambda: "status=" in pane() and pane(), seconds=10)
-        if "status=130" not in after or "searched" in after:
-            failures.append("after Ctrl+C the pane shows %r" % after)
+        check(pane, keys)
     except AssertionError as e:
-        failures.append("progress in a terminal: %s; the pane shows %r" % (e, pane()))
+        failures.append("%s: %s; the pane shows %r" % (what, e, pane()))
     finally:
         subprocess.run(tmux + ["kill-server"], capture_output=True)
-    print("ok" if not failures else "..", "progress in a terminal")
+    print("ok" if not failures else "..", what)
 
-    # --within: the share of the list read so far, erased before the words
-    # are written. Every read of the list is slowed down to last past a second.
+
+# In a terminal: after a second, one line with the percent done; Ctrl+C
+# ends the search at once and erases the line.
+def phrases_progress(pane, keys):
+    shown = until("the progress line", lambda: re.search(r"quorvella: (\d+)% searched", pane()))
+    if not 0 <= int(shown.group(1)) <= 99:
+        failures.append("progress line: %r" % shown.group(0))
+    lines = [line for line in pane().split("\n") if line.strip()]
+    if len(lines) != 1:
+        failures.append("progress: more than one line: %r" % lines)
+    keys("C-c")
+    after = until("the end after Ctrl+C", lambda: "status=" in pane() and pane(), seconds=10)
+    if "status=130" not in after or "searched" in after:
+        failures.append("after Ctrl+C the pane shows %r" % after)
+
+
+# --within: the share of the list read so far, moving as it is read, and
+# erased before the words are written. Every read of the list is slowed down
+# to last past a second.
+def within_progress(pane, keys):
+    shown = until("the progress line of --within past 0%",
+                  lambda: [m for m in re.finditer(r"quorvella: (\d+)% searched", pane()) if m.group(1) != "0"])[0]
+    if not 1 <= int(shown.group(1)) <= 99:
+        failures.append("--within progress line: %r" % shown.group(0))
+    after = until("the end of --within", lambda: "status=" in pane() and pane(), seconds=60)
+    lines = [line for line in after.split("\n") if line.strip()]
+    if lines != ["nastier", "retains", "stainer", "status=0"]:
+        failures.append("--within after its progress line, the pane shows %r" % lines)
+
+
+if shutil.which("tmux"):
+    in_terminal("progress in a terminal", " ".join("'%s'" % a for a in ENDLESS), phrases_progress)
     with open(os.path.join(WORK, "slow.txt"), "w") as f:
         for i in range(400000):
             f.write("retains\nstainer\nnastier\n" if i % 1000 == 0 else "abcdefghij%d\n" % i)
-    session = "best-within-%d" % os.getpid()
-    tmux = ["tmux", "-L", session]
-    command = "LD_PRELOAD='%s' '%s' --within 'retains' --best --common /dev/null slow.txt; echo status=$?" % (
-        SLOW_READS, APP)
-    subprocess.run(tmux + ["new-session", "-d", "-s", session, "-x", "100", "-y", "10", "-c", WORK, "sh", "-c",
-                           command + "; sleep 600"], check=True, env=ENV)
-    try:
-        # It moves as the list is read.
-        shown = until("the progress line of --within past 0%",
-                      lambda: [m for m in re.finditer(r"quorvella: (\d+)% searched", pane()) if m.group(1) != "0"])[0]
-        if not 1 <= int(shown.group(1)) <= 99:
-            failures.append("--within progress line: %r" % shown.group(0))
-        after = until("the end of --within", lambda: "status=" in pane() and pane(), seconds=60)
-        lines = [line for line in after.split("\n") if line.strip()]
-        if lines != ["nastier", "retains", "stainer", "status=0"]:
-            failures.append("--within after its progress line, the pane shows %r" % lines)
-    except AssertionError as e:
-        failures.append("--within progress in a terminal: %s; the pane shows %r" % (e, pane()))
-    finally:
-        subprocess.run(tmux + ["kill-server"], capture_output=True)
-    print("ok" if not failures else "..", "--within progress in a terminal")
+    in_terminal("--within progress in a terminal",
+                "LD_PRELOAD='%s' '%s' --within 'retains' --best --common /dev/null slow.txt" % (SLOW_READS, APP),
+                within_progress)
 else:
     failures.append("tmux is missing (scripts/deps.sh test installs it)")
 
