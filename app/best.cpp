@@ -2,6 +2,7 @@
 #include "best.h"
 
 #include "phrases.h"
+#include "withinletters.h"
 #include "ranking.h"
 
 #include <array>
@@ -51,7 +52,7 @@ WordTest mayBeAmong(const Text &letters, size_t minLength)
         else
             literals += c;
     }
-    return WordTest::within(literals, blanks, minLength);
+    return lettersWithin(literals, blanks, minLength);
 }
 
 WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLength)
@@ -90,7 +91,7 @@ WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLeng
     const size_t rackLetters = distinct(letters) - (rack.blanks() > 0 ? 1 : 0) + rack.blanks();
     if (words.empty() || distinct(found) > rackLetters)
         return rack;
-    return WordTest::within(found, 0, shortest);
+    return lettersWithin(found, 0, shortest);
 }
 
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,

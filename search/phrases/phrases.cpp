@@ -7,7 +7,7 @@
 #include "phrasekeys.h"
 #include "phrasespelling.h"
 #include "scanner.h"
-#include "wordtest.h"
+#include "withinletters.h"
 
 namespace quorvella {
 
@@ -35,7 +35,7 @@ SortedWords candidateWords(WordListFile &file, const PhraseQuery &query, const T
     const LettersAndBlanks l = splitBlanks(query.phrase);
     YieldThrottle throttle(yield);
     return collator.sortedUnique(
-        findMatches(file, WordTest::within(l.letters, l.blanks, query.minLength), throttle, options), yield);
+        findMatches(file, lettersWithin(l.letters, l.blanks, query.minLength), throttle, options), yield);
 }
 
 } // namespace

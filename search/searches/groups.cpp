@@ -3,7 +3,7 @@
 
 #include "scanner.h"
 #include "text.h"
-#include "wordtest.h"
+#include "everyword.h"
 #include "workers.h"
 
 #include <algorithm>
@@ -162,7 +162,7 @@ AnagramGroups::AnagramGroups(WordListFile &file, const TextCollator &collator, c
     WordBuffer members;
     std::vector<uint32_t> memberSet;
     {
-        const WordBuffer all = findMatches(file, WordTest::every(), throttle, options);
+        const WordBuffer all = findMatches(file, everyWord(), throttle, options);
         throttle.check();
         const LargeVector<uint32_t> kept = firstOfEachFold(all);
         throttle.check();

@@ -4,7 +4,7 @@
 #include "blanks.h"
 #include "scanner.h"
 #include "wordrules.h"
-#include "wordtest.h"
+#include "withinletters.h"
 
 #include <algorithm>
 
@@ -23,7 +23,7 @@ WordBuffer wordsWithin(WordListFile &file, const WithinQuery &query, const TextC
     const LettersAndBlanks pattern = splitBlanks(query.letters);
     YieldThrottle throttle(yield);
     const SortedWords sorted = collator.sortedUnique(
-        findMatches(file, WordTest::within(pattern.letters, pattern.blanks, query.minLength), throttle, options),
+        findMatches(file, lettersWithin(pattern.letters, pattern.blanks, query.minLength), throttle, options),
         yield);
     // The collator's order within each length, kept by a stable sort.
     std::vector<std::pair<size_t, uint32_t>> byLength;

@@ -1,17 +1,28 @@
-// The test a scanned word must pass to be kept: an anagram of a pattern, a word made of some of a set of letters, or
-// any word.
+// The test a scanned word must pass to be kept: what it declares to the scanner, and the rule that decides.
 #pragma once
 
 #include "literals.h"
 #include "match.h"
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace quorvella {
+
+// Whether a word passes, for a test other than the anagram of a pattern: each
+// search brings its own rule, in a file of its own. It is asked only about
+// words of the test's lengths. Each thread judges with its own copy, so a
+// rule may keep scratch space.
+class WordRule
+{
+public:
+    virtual ~WordRule() = default;
+    virtual std::unique_ptr<WordRule> clone() const = 0;
+    virtual bool accepts(std::u32string_view word) const = 0;
+    // A word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
+    virtual bool acceptsAscii(const unsigned char *word, size_t n) const = 0;
+};
 
 // Given to the scanner as a value. Words come to it lowercased, their
 // removed punctuation gone, exactly as the anagram search sees them. The
@@ -23,66 +34,51 @@ class WordTest
 public:
     // The window's search: words made of exactly the pattern's characters.
     WordTest(PatternMatcher matcher);
-    // Words of `minLength` characters or more made of some of `letters`, each
-    // used at most once, with `blanks` more characters free, each standing for
-    // any one character of code 32 or above. `letters` holds no "?" and no
-    // space; words are as long as letters and blanks together at most (and
-    // never longer than the longest pattern).
-    static WordTest within(const Text &letters, size_t blanks, size_t minLength);
-    // Every word that is not empty, up to the longest pattern's length.
-    static WordTest every();
+    // Words of `minLength` to `maxLength` characters (at least 1, at most the
+    // longest pattern's length) that `rule` keeps, each made of `letters`, a
+    // pattern without "?" (an empty one when a word may hold any character),
+    // but for at most `blanks` characters.
+    WordTest(std::unique_ptr<WordRule> rule, size_t minLength, size_t maxLength, PatternMatcher letters,
+             size_t blanks);
+    WordTest(const WordTest &other);
+    WordTest &operator=(const WordTest &other);
+    WordTest(WordTest &&) = default;
+    WordTest &operator=(WordTest &&) = default;
+    ~WordTest() = default;
 
     // The pattern whose characters every kept word holds exactly, or null.
     // With one, the kept words have one length and are judged a character
     // at a time, and the quick filter and the check for the pattern's ASCII
     // letters apply.
-    const PatternMatcher *exactly() const { return kind_ == Kind::Anagram ? &matcher_ : nullptr; }
-    // The characters a kept word may hold, but for blanks(), as a pattern
-    // without "?": the anagram's pattern, or the letters of a test within
-    // letters with at most one blank; an empty pattern when a word may hold
-    // any character.
-    const PatternMatcher &letters() const { return kind_ == Kind::Anagram ? matcher_ : letters_; }
+    const PatternMatcher *exactly() const { return rule_ ? nullptr : &matcher_; }
+    // The characters a kept word may hold, but for blanks(), as a pattern.
+    const PatternMatcher &letters() const { return matcher_; }
     // How many characters of a kept word may be other than letters().
     size_t blanks() const { return blanks_; }
-    bool canMatch() const { return minLength_ <= maxLength_ && (kind_ != Kind::Anagram || matcher_.canMatch()); }
+    bool canMatch() const { return minLength_ <= maxLength_ && (rule_ || matcher_.canMatch()); }
     size_t minLength() const { return minLength_; }
     size_t maxLength() const { return maxLength_; }
 
     bool accepts(std::u32string_view word) const
     {
-        if (kind_ == Kind::Anagram)
+        if (!rule_)
             return matcher_.matches(word);
-        return acceptsOther(word);
+        return word.size() >= minLength_ && word.size() <= maxLength_ && rule_->accepts(word);
     }
     // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
     bool acceptsAscii(const unsigned char *word, size_t n) const
     {
-        if (kind_ == Kind::Anagram)
+        if (!rule_)
             return matcher_.matchesAscii(word, n);
-        return acceptsAsciiOther(word, n);
+        return n >= minLength_ && n <= maxLength_ && rule_->acceptsAscii(word, n);
     }
 
 private:
-    enum class Kind { Anagram, Within, Every };
-    WordTest(Kind kind, size_t minLength, size_t maxLength);
-    bool acceptsOther(std::u32string_view word) const;
-    bool acceptsAsciiOther(const unsigned char *word, size_t n) const;
-
-    Kind kind_;
+    std::unique_ptr<WordRule> rule_;
     PatternMatcher matcher_;
-    PatternMatcher letters_{Text()};
     size_t minLength_;
     size_t maxLength_;
     size_t blanks_ = 0;
-    // How often each letter may be used (a word has at most 255 characters,
-    // so counts stop there): by the letter's number, and by code for codes
-    // below 256, which is how ASCII words are tried.
-    LiteralTable letterIds_;
-    std::vector<uint8_t> have_;
-    std::array<uint8_t, 256> lowHave_{};
-    // Scratch copies of the counts, restored after every call.
-    mutable std::vector<uint8_t> left_;
-    mutable std::array<uint8_t, 256> lowLeft_{};
 };
 
 } // namespace quorvella

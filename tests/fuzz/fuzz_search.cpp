@@ -11,7 +11,8 @@
 #include "reference.h"
 #include "scanner.h"
 #include "wordlist.h"
-#include "wordtest.h"
+#include "everyword.h"
+#include "withinletters.h"
 
 #include <cstdint>
 #include <algorithm>
@@ -69,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     std::sort(every.begin(), every.end());
     std::sort(within.begin(), within.end());
-    const WordTest withinTest = WordTest::within(letters, blanks, minLength), everyTest = WordTest::every();
+    const WordTest withinTest = lettersWithin(letters, blanks, minLength), everyTest = everyWord();
     auto sorted = [&](WordBuffer found) {
         QStringList list = toQStringList(collator.sortedUnique(std::move(found)));
         std::sort(list.begin(), list.end());
