@@ -5,6 +5,7 @@
 #include "filename.h"
 #include "listmodel.h"
 #include "placement.h"
+#include "searchfile.h"
 #include "texts.h"
 #include "ui_main.h"
 #include "wordlistchoice.h"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -81,6 +83,8 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     setFont(face);
 
     model_ = new ListBoxModel(collator_, this);
+    // A stream may never end: closing the window leaves it. A file's search runs to its end.
+    model_->setStreamLeave([this] { return closeRequested_; });
     ListBox1->setModel(model_);
 
     PopupMenu1 = new QMenu(this);
@@ -210,7 +214,7 @@ void TForm1::CopyAll1Click()
 void TForm1::runSearch(const QString &fileName)
 {
     searching_ = true;
-    RunReportingErrors([this, &fileName] { quorvella::SearchFile(*this, fileName, collator_); });
+    RunReportingErrors([this, &fileName] { SearchFile(fileName); });
     searching_ = false;
     if (closeRequested_) {
         closeRequested_ = false;
@@ -283,7 +287,17 @@ void TForm1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-QString TForm1::editText() const { return Edit1->text(); }
+void TForm1::SearchFile(const QString &fileName)
+{
+    const QString typed = Edit1->text();
+    EnableInputs(false);
+    const auto inputsBackOn = qScopeGuard([this] { EnableInputs(true); });
+    setCaption(fileName);
+    clearList();
+    model_->setSorted(true);
+    // The list takes the results; while the search works, the window handles its events.
+    quorvella::findWords(fileName, typed, collator_, *model_);
+}
 
 void TForm1::EnableInputs(bool flag)
 {
@@ -309,20 +323,6 @@ void TForm1::clearList()
     model_->clear();
     ListBox1->viewport()->repaint();
 }
-
-void TForm1::setListSorted() { model_->setSorted(true); }
-
-void TForm1::setListLines(quorvella::SortedWords lines)
-{
-    // The search may have last let the window handle its events several
-    // milliseconds ago; it does so once more before the list takes the rows
-    // (it places them all on its next turn, at a cost that does not grow
-    // with their number).
-    processEvents();
-    model_->setResults(std::move(lines));
-}
-
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
 
 void EnableInputs(bool flag)
 {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "collation.h"
-#include "searchfile.h"
 
 #include <QMargins>
 #include <QMenu>
@@ -32,7 +31,7 @@ class ListBoxModel;
 class QDropEvent;
 class WindowPlacement;
 
-class TForm1 : public QWidget, public quorvella::SearchWindow
+class TForm1 : public QWidget
 {
     Q_OBJECT
 
@@ -81,16 +80,14 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What a search needs of the window.
-    QString editText() const override;
-    void EnableInputs(bool flag) override;
-    void setCaption(const QString &caption) override;
-    void clearList() override;
-    void setListSorted() override;
-    void setListLines(quorvella::SortedWords lines) override;
-    void processEvents() override;
-
-    bool stopRequested() const override { return closeRequested_; }
+    // One whole search of `fileName` for the typed word, as the window shows
+    // it: inputs off, the list's name in the caption, the list emptied, then
+    // filled with the results by the search. A file that cannot be read ends
+    // it with a SearchError; the inputs are enabled again however it ends.
+    void SearchFile(const QString &fileName);
+    void EnableInputs(bool flag);
+    void setCaption(const QString &caption);
+    void clearList();
 
     void runSearch(const QString &fileName);
     bool handleFileDrag(QDropEvent *event);
