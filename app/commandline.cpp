@@ -23,6 +23,7 @@ const QString kLimit = QStringLiteral("limit");
 const QString kBest = QStringLiteral("best");
 const QString kCommon = QStringLiteral("common");
 const QString kWithout = QStringLiteral("without");
+const QString kNull = QStringLiteral("null");
 // How many results --best prints when --limit does not say.
 constexpr quint64 kBestLimit = 20;
 
@@ -120,6 +121,10 @@ void setUp(QCommandLineParser &parser)
                                                        "order of commonness, the most common first, the first "
                                                        "word of each line (a count after it is left aside)."),
                                         QStringLiteral("LIST")));
+    parser.addOption(QCommandLineOption(QStringList{QStringLiteral("0"), kNull},
+                                        QStringLiteral("End each result with a NUL character instead of a line "
+                                                       "end; the words of a phrase or a set stay apart by one "
+                                                       "space.")));
     parser.addPositionalArgument(QStringLiteral("FILE"),
                                  QStringLiteral("The word list (default: dict.txt in the current folder; "
                                                 "'-' is standard input)."),
@@ -154,6 +159,8 @@ QString wrongCombination(const QCommandLineParser &parser)
         searches += parser.isSet(name) ? 1 : 0;
     if (searches > 1)
         return QStringLiteral("Only one of --find, --within, --phrases and --groups may be given.");
+    if (parser.isSet(kNull) && searches == 0)
+        return QStringLiteral("--null goes with --find, --within, --phrases or --groups.");
     const bool within = parser.isSet(kWithin), phrases = parser.isSet(kPhrases);
     if (parser.isSet(kMinLength) && !within && !phrases)
         return QStringLiteral("--min-length goes with --within or --phrases.");
@@ -250,6 +257,7 @@ CommandLine parseCommandLine(const QStringList &arguments)
         return line;
     }
     line.file = files.value(0);
+    line.nullEnded = parser.isSet(kNull);
     if (const QString wrong = wrongCombination(parser); !wrong.isEmpty()) {
         line.action = CommandLine::Action::Error;
         line.error = wrong;

@@ -28,6 +28,8 @@ struct CommandLine
     bool best = false;
     QString common;
     QStringList without;
+    // -0, --null: each result ends with a NUL instead of a line end.
+    bool nullEnded = false;
     // What is wrong with the command line, in one line (Action::Error).
     QString error;
 };

@@ -12,7 +12,7 @@ FindStatus runFind(const CommandLine &line, const QString &fileName, int out, in
     if (line.pattern.isEmpty())
         report(err, QStringLiteral("The pattern is empty: no word matches it"));
     // A search whose reader has gone ends, though it printed nothing yet.
-    return writeResults(out, err, '\n', [&](ResultSink &sink) {
+    return writeResults(out, err, line.nullEnded ? '\0' : '\n', [&](ResultSink &sink) {
         const TextCollator collator;
         findWords(fileName, line.pattern, collator, sink);
     });

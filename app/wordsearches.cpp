@@ -82,7 +82,7 @@ FindStatus runWordSearch(const CommandLine &line, const QString &fileName, int o
             return kNoneFound;
         }
     }
-    return writeResults(out, err, '\n', [&](ResultSink &sink) {
+    return writeResults(out, err, line.nullEnded ? '\0' : '\n', [&](ResultSink &sink) {
         std::optional<Commonness> common;
         // The --with words, in every phrase, change no phrase's place: words
         // shorter than --min-length are left out of the data.
