@@ -19,6 +19,7 @@ class ListBoxModel : public QAbstractListModel, public quorvella::ResultSink
     Q_OBJECT
 
 public:
+    // `collator` is the list's order, kept as its own.
     explicit ListBoxModel(const quorvella::TextCollator &collator, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -29,6 +30,8 @@ public:
     QString joined(QStringView end) const;
     QStringList lines() const;
     bool isSorted() const { return sorted_; }
+    // The order of the sorted list, which the window's searches sort their results by.
+    const quorvella::TextCollator &collator() const { return collator_; }
 
     void addLine(const QString &line);
     void clear();
@@ -50,7 +53,7 @@ private:
     // Empties results_, its memory freed on another thread.
     void releaseResults();
 
-    const quorvella::TextCollator &collator_;
+    const quorvella::TextCollator collator_;
     QStringList lines_;
     // When not empty, these are the rows and lines_ is empty.
     quorvella::SortedWords results_;

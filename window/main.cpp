@@ -82,9 +82,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     face.setPixelSize(11);
     setFont(face);
 
-    model_ = new ListBoxModel(collator_, this);
+    model_ = new ListBoxModel(quorvella::TextCollator(), this);
     // A stream may never end: closing the window leaves it. A file's search runs to its end.
-    model_->setStreamLeave([this] { return closeRequested_; });
+    model_->setStreamLeave([this] { return search_.closeRequested; });
     ListBox1->setModel(model_);
 
     PopupMenu1 = new QMenu(this);
@@ -213,11 +213,11 @@ void TForm1::CopyAll1Click()
 
 void TForm1::runSearch(const QString &fileName)
 {
-    searching_ = true;
+    search_.running = true;
     RunReportingErrors([this, &fileName] { SearchFile(fileName); });
-    searching_ = false;
-    if (closeRequested_) {
-        closeRequested_ = false;
+    search_.running = false;
+    if (search_.closeRequested) {
+        search_.closeRequested = false;
         close();
     }
 }
@@ -279,8 +279,8 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // A search of a file runs to its end and shows its results; the window
     // closes after. A stream may never end: its search stops at the next wait.
-    if (searching_) {
-        closeRequested_ = true;
+    if (search_.running) {
+        search_.closeRequested = true;
         event->ignore();
         return;
     }
@@ -296,7 +296,7 @@ void TForm1::SearchFile(const QString &fileName)
     clearList();
     model_->setSorted(true);
     // The list takes the results; while the search works, the window handles its events.
-    quorvella::findWords(fileName, typed, collator_, *model_);
+    quorvella::findWords(fileName, typed, model_->collator(), *model_);
 }
 
 void TForm1::EnableInputs(bool flag)
@@ -304,12 +304,12 @@ void TForm1::EnableInputs(bool flag)
     // Disabling the focused field makes Qt pass the focus on; the control
     // that had it gets it back, so the next word can be typed at once.
     if (!flag)
-        focusBeforeSearch_ = focusWidget();
+        search_.focusBefore = focusWidget();
     ::EnableInputs(flag);
-    if (flag && focusBeforeSearch_ && focusBeforeSearch_->isEnabled())
-        focusBeforeSearch_->setFocus(Qt::OtherFocusReason);
+    if (flag && search_.focusBefore && search_.focusBefore->isEnabled())
+        search_.focusBefore->setFocus(Qt::OtherFocusReason);
     if (flag)
-        focusBeforeSearch_ = nullptr;
+        search_.focusBefore = nullptr;
 }
 
 void TForm1::setCaption(const QString &caption)

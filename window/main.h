@@ -7,8 +7,6 @@
 // ShowInfoText, which reach the window through Form1.
 #pragma once
 
-#include "collation.h"
-
 #include <QMargins>
 #include <QMenu>
 #include <QPointer>
@@ -53,7 +51,7 @@ public:
     // The current word list: the file name the open dialog holds.
     QString wordList() const;
     const QString &creditText() const { return CreditText; }
-    bool isSearching() const { return searching_; }
+    bool isSearching() const { return search_.running; }
     // The window manager's frame around the window, as far as it is known.
     QMargins frameMarginsKnown() const;
     // Takes a word list as if chosen with "Open": a file dropped or named on
@@ -93,15 +91,20 @@ private:
     bool handleFileDrag(QDropEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui_;
-    quorvella::TextCollator collator_;
     ListBoxModel *model_ = nullptr;
     QString CreditText;
     // The filter of the last confirmed Open dialog, selected when it opens again.
     QString lastFilter_;
     std::unique_ptr<WindowPlacement> placement_;
-    QPointer<QWidget> focusBeforeSearch_;
-    bool searching_ = false;
-    bool closeRequested_ = false;
+    // The search under way, if any.
+    struct Search
+    {
+        bool running = false;
+        // The window was asked to close meanwhile: it closes once the search ends.
+        bool closeRequested = false;
+        // The control that had the focus before the inputs went off.
+        QPointer<QWidget> focusBefore;
+    } search_;
 };
 
 extern TForm1 *Form1;
