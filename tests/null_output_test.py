@@ -3,6 +3,7 @@ a line end, the words of a phrase or a set still apart by one space; the
 rest (exit status, errors, a reader that leaves, a full disk) is as without it.
 """
 import os
+import select
 import subprocess
 import sys
 import tempfile
@@ -85,6 +86,28 @@ for args, first in [(["--find", "???", "many.txt"], b"aaa\0"),
     check(label, "what the reader got and the exit status", done.stdout, first + b" 0\n")
     check(label, "standard error", done.stderr, b"")
     print("ok" if not failures else "..", label, "-> ended after %.1f s" % (time.monotonic() - started))
+
+# What is found is handed on at once, though far less than a write's worth,
+# while the search goes on: the phrase is a word of the list, then no phrase
+# of more words is found for hours (each word takes one letter of a to e and
+# one of f to j, and the phrase has more of the first five).
+PHRASE = "aabbccddee" * 5 + "ffgghhiijj" * 3
+fixture("halves.txt", ("".join(a + b + "\n" for a in "abcde" for b in "fghij") + PHRASE + "\n").encode())
+label = "--phrases with one early answer and hours of search -0"
+reader = subprocess.Popen([APP, "--phrases", PHRASE, "--max-words", "40", "-0", "halves.txt"], cwd=WORK, env=ENV,
+                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+got, deadline = b"", time.monotonic() + 30
+while not got.endswith(b"\0") and time.monotonic() < deadline:
+    if select.select([reader.stdout], [], [], 1)[0]:
+        more = os.read(reader.stdout.fileno(), 4096)
+        if not more:
+            break
+        got += more
+still_running = reader.poll() is None
+reader.kill()
+reader.wait()
+check(label, "what came before the search ended", (got, still_running), (PHRASE.encode() + b"\0", True))
+print("ok" if not failures else "..", label)
 
 # A full disk is an error as without the flag.
 for args in (["--find", "listen", "words.txt"], ["--groups", "words.txt"]):
