@@ -2,12 +2,14 @@
 #include "best.h"
 
 #include "phrases.h"
-#include "withinletters.h"
 #include "ranking.h"
+#include "withinletters.h"
 
 #include <array>
 #include <map>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace quorvella {
 
@@ -95,11 +97,9 @@ WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLeng
 }
 
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,
-                 const Commonness &common, ProgressLine &progress, const std::function<void()> &yield,
-                 const std::function<bool()> &carryOn,
-                 const std::function<bool(const std::vector<std::string_view> &)> &write)
+                 const Commonness &common, ProgressLine &progress, ResultSink &sink)
 {
-    PhraseFinder finder(file, query, collator, {}, yield);
+    PhraseFinder finder(file, query, collator, {}, askingSink(sink));
     // The words handed on stay where they are while the finder lives, so
     // each word's rarity is looked up once, then found by where it is.
     std::unordered_map<const char *, uint32_t> rarityAt;
@@ -120,17 +120,16 @@ void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, c
         },
         [&] {
             progress.update(finder.progress());
-            return carryOn();
+            return sink.carryOn();
         });
     progress.erase();
     for (const auto &words : best.take()) {
-        if (!write(words))
+        if (!sink.take(words))
             break;
     }
 }
 
-void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common,
-               const std::function<bool(std::string_view)> &write)
+void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common, ResultSink &sink)
 {
     BestOf<uint32_t> best(limit);
     for (size_t i = 0; i < words.size(); ++i) {
@@ -139,7 +138,8 @@ void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common
             best.offer(rarity, static_cast<uint32_t>(i));
     }
     for (const uint32_t i : best.take()) {
-        if (!write(words[i]))
+        const std::string_view word = words[i];
+        if (!sink.take({&word, 1}))
             break;
     }
 }

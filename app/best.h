@@ -6,6 +6,7 @@
 #include "commonness.h"
 #include "phrasequery.h"
 #include "progressline.h"
+#include "resultsink.h"
 #include "wordlist.h"
 
 #include <functional>
@@ -38,17 +39,13 @@ WordTest mayBeAmong(const Text &letters, size_t minLength);
 WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLength);
 
 // The `limit` phrases of the query whose words are the most common, best
-// first, each to `write` (false: stop writing); `yield` is called while the
-// list is read (it may throw to end the search), and `carryOn` is asked now
-// and then during the search, which ends when it says no.
+// first, each to `sink`, which is asked to carry on while the list is read
+// and the phrases found.
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,
-                 const Commonness &common, ProgressLine &progress, const std::function<void()> &yield,
-                 const std::function<bool()> &carryOn,
-                 const std::function<bool(const std::vector<std::string_view> &)> &write);
+                 const Commonness &common, ProgressLine &progress, ResultSink &sink);
 
 // The `limit` most common of `words` (in --within's order), the longer first
-// of equally common words, each to `write`.
-void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common,
-               const std::function<bool(std::string_view)> &write);
+// of equally common words, each to `sink`.
+void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common, ResultSink &sink);
 
 } // namespace quorvella

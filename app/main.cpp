@@ -6,6 +6,7 @@
 #include "openwindow.h"
 #include "output.h"
 #include "wordsearches.h"
+#include "wordlist.h"
 
 #include <QCoreApplication>
 #include <cerrno>
@@ -61,7 +62,7 @@ int main(int argc, char **argv)
     case Action::Find:
         // A closed pipe shows as a failed write, which ends the output quietly.
         std::signal(SIGPIPE, SIG_IGN);
-        return quorvella::runFind(line.pattern, quorvella::wordListArgument(line), STDOUT_FILENO, STDERR_FILENO);
+        return quorvella::runFind(line, quorvella::wordListArgument(line), STDOUT_FILENO, STDERR_FILENO);
     case Action::Within:
     case Action::Phrases:
     case Action::Groups:

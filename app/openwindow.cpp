@@ -3,6 +3,7 @@
 
 #include "output.h"
 #include "windowentry.h"
+#include "wordlist.h"
 
 #include <dlfcn.h>
 #include <filesystem>

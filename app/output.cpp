@@ -3,8 +3,6 @@
 
 #include <QByteArray>
 #include <cerrno>
-#include <cstring>
-#include <poll.h>
 #include <unistd.h>
 
 namespace quorvella {
@@ -34,14 +32,6 @@ void report(int fd, QString text)
     if (!text.isEmpty() && text.back().unicode() > u'.')
         text += u'.';
     writeAll(fd, QStringLiteral("quorvella: ") + text + u'\n');
-}
-
-QString errorText(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-bool readerGone(int fd)
-{
-    pollfd p{fd, 0, 0};
-    return ::poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP));
 }
 
 } // namespace quorvella

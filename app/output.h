@@ -15,16 +15,4 @@ bool writeAll(int fd, const QString &text);
 // shows it, on a line of its own.
 void report(int fd, QString text);
 
-// The system's words for an error number, as messages quote it.
-QString errorText(int error);
-
-// Whether the reader of `fd` has gone (a pipe or socket closed at its other
-// end), asked without writing.
-bool readerGone(int fd);
-
-// Thrown from a search's yield to end a search whose reader has gone.
-struct ReaderLeft
-{
-};
-
 } // namespace quorvella

@@ -144,7 +144,7 @@ TEST_F(ResultsWindow, ManyRowsArePlacedWithoutHoldingTheWindow)
         order[i] = static_cast<uint32_t>(i);
     }
     TurnWatch watch;
-    static_cast<quorvella::SearchWindow *>(f)->setListLines(quorvella::SortedWords(std::move(words), std::move(order)));
+    f->listModel()->takeSorted(quorvella::SortedWords(std::move(words), std::move(order)));
     QListView *view = f->ListBox1;
     const QDeadlineTimer deadline(30000);
     while (view->verticalScrollBar()->maximum() < static_cast<int>(count) - 100 && !deadline.hasExpired())

@@ -1,71 +1,90 @@
-// The search the window runs: its steps on the window, its sorted results, and
-// the throttle that lets the window breathe meanwhile.
+// The search the window and --find run: its sorted results handed to a sink, the
+// sink ending it, and the throttle that lets the window breathe meanwhile.
 #include "searchfile.h"
 #include "testutil.h"
 #include "throttle.h"
 #include "wordlist.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quorvella;
 using namespace quorvella::test;
 
 namespace {
 
-// Records every call the search makes on the window.
-class FakeWindow : public SearchWindow
+// Records what the search hands on and asks.
+class RecordingSink : public ResultSink
 {
 public:
-    QString text;
     QStringList calls;
-    QStringList lines{"old line"};
-    bool inputsEnabled = true;
+    QStringList lines;
+    // Whether the sorted list is taken whole, or word by word as by default.
+    bool whole = true;
+    // carryOn says no once it has been asked this often (-1: never), and take
+    // once it has taken this many results.
+    int carryOnsAllowed = -1;
+    int takesAllowed = -1;
+    bool leave = false;
+    int carryOns = 0;
 
-    QString editText() const override { return text; }
-    void EnableInputs(bool flag) override
+    bool take(std::span<const std::string_view> words) override
     {
-        inputsEnabled = flag;
-        calls << QStringLiteral("EnableInputs(%1)").arg(flag ? "true" : "false");
+        QStringList parts;
+        for (const std::string_view w : words)
+            parts << wordText(w);
+        lines << parts.join(u' ');
+        return takesAllowed < 0 || lines.size() < takesAllowed;
     }
-    void setCaption(const QString &caption) override { calls << "caption " + caption; }
-    void clearList() override
+    bool takeSorted(SortedWords words) override
     {
-        lines.clear();
-        calls << "clear";
+        calls << QStringLiteral("sorted %1").arg(words.size());
+        if (!whole)
+            return ResultSink::takeSorted(std::move(words));
+        lines = toQStringList(words);
+        return true;
     }
-    void setListSorted() override { calls << "sorted"; }
-    void setListLines(SortedWords l) override
-    {
-        lines = toQStringList(l);
-        calls << QStringLiteral("lines %1").arg(l.size());
-    }
-    void processEvents() override { }
+    bool carryOn() override { return carryOnsAllowed < 0 || ++carryOns <= carryOnsAllowed; }
+    bool leaveStream() const override { return leave; }
 };
 
-TEST(SearchFile, RunsItsStepsInOrder)
+TEST(FindWords, HandsTheSortedResultsOnOnceAndWhole)
 {
     TempFiles files;
     const QString path = files.write("dict.txt", "Silent\nlisten\nSILENT\ntinsel\nother\nenlist\n");
-    FakeWindow w;
-    w.text = "Listen";
-    SearchFile(w, path, TextCollator());
-    EXPECT_EQ(
-        w.calls,
-        QStringList({"EnableInputs(false)", "caption " + path, "clear", "sorted", "lines 4", "EnableInputs(true)"}));
-    EXPECT_EQ(w.lines, QStringList({"enlist", "listen", "silent", "tinsel"}));
+    RecordingSink sink;
+    findWords(path, "Listen", TextCollator(), sink);
+    EXPECT_EQ(sink.calls, QStringList({"sorted 4"}));
+    EXPECT_EQ(sink.lines, QStringList({"enlist", "listen", "silent", "tinsel"}));
 }
 
-TEST(SearchFile, MissingFileReportsAndLeavesTheWindowUsable)
+// By default the sorted list is taken word by word, in order, until the sink wants no more.
+TEST(FindWords, WordByWordUntilTheSinkHasEnough)
+{
+    TempFiles files;
+    const QString path = files.write("dict.txt", "Silent\nlisten\ntinsel\nenlist\n");
+    RecordingSink all, two;
+    all.whole = two.whole = false;
+    two.takesAllowed = 2;
+    findWords(path, "listen", TextCollator(), all);
+    findWords(path, "listen", TextCollator(), two);
+    EXPECT_EQ(all.lines, QStringList({"enlist", "listen", "silent", "tinsel"}));
+    EXPECT_EQ(two.lines, QStringList({"enlist", "listen"}));
+}
+
+TEST(FindWords, MissingFileReportsAndHandsNothingOn)
 {
     TempFiles files;
     const QString saved = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(files.path("")));
-    FakeWindow w;
-    w.text = "word";
+    RecordingSink sink;
     try {
-        SearchFile(w, "missing.txt", TextCollator());
+        findWords("missing.txt", "word", TextCollator(), sink);
         ADD_FAILURE() << "no error";
     } catch (const SearchError &e) {
         EXPECT_EQ(
@@ -73,10 +92,37 @@ TEST(SearchFile, MissingFileReportsAndLeavesTheWindowUsable)
             QStringLiteral("Cannot open file \"%1/missing.txt\". No such file or directory").arg(QDir::currentPath()));
     }
     QDir::setCurrent(saved);
-    EXPECT_TRUE(w.lines.isEmpty());
-    EXPECT_TRUE(w.inputsEnabled);
-    EXPECT_EQ(w.calls,
-              QStringList({"EnableInputs(false)", "caption missing.txt", "clear", "sorted", "EnableInputs(true)"}));
+    EXPECT_TRUE(sink.calls.isEmpty());
+    EXPECT_TRUE(sink.lines.isEmpty());
+}
+
+// A FIFO whose writer holds it open without writing more: the search waits
+// for it, asking the sink meanwhile, until the sink ends it. A file is read
+// to its end whatever leaveStream says.
+TEST(FindWords, TheSinkEndsAStreamThatKeepsItWaiting)
+{
+    TempFiles files;
+    const QString fifo = files.path("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(fifo).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(writeAll(writer, "listen\nsilent\n"));
+    RecordingSink stops, leaves;
+    stops.carryOnsAllowed = 3;
+    leaves.leave = true;
+    for (RecordingSink *sink : {&stops, &leaves}) {
+        endsWithin(60, "a stream search its sink stopped", [&] {
+            EXPECT_THROW(findWords(fifo, "listen", TextCollator(), *sink), SearchCancelled);
+            return 0;
+        });
+        EXPECT_TRUE(sink->lines.isEmpty());
+    }
+    EXPECT_EQ(stops.carryOns, 4) << "asked once more after it said no";
+    ::close(writer);
+    RecordingSink fileSink;
+    fileSink.leave = true;
+    findWords(files.write("list.txt", "silent\n"), "listen", TextCollator(), fileSink);
+    EXPECT_EQ(fileSink.lines, QStringList({"silent"}));
 }
 
 struct ResultCase

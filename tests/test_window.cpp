@@ -349,6 +349,31 @@ INSTANTIATE_TEST_SUITE_P(
                           "Html", "HTM,HTML", {"page.htm", "page.html", "page.shtml", "page.dhtml", "INDEX.HTML"}}),
     [](const ::testing::TestParamInfo<FilterCase> &info) { return std::string(info.param.name); });
 
+// A search's steps as the window shows them: the inputs go off, the caption
+// names the list, and the list is emptied before the results come, sorted;
+// the inputs come back on after.
+TEST_F(Window, ASearchShowsItsStepsInOrder)
+{
+    files_.write("dict.txt", "Silent\nlisten\nSILENT\ntinsel\nother\nenlist\n");
+    TForm1 *f = start();
+    typeWord("Listen");
+    QStringList steps;
+    QObject::connect(f->listModel(), &QAbstractItemModel::modelReset, f, [&] {
+        const bool inputs = f->Go->isEnabled() || f->Button1->isEnabled() || f->Edit1->isEnabled();
+        steps << QStringLiteral("inputs %1, caption %2, %3 rows")
+                     .arg(inputs ? "on" : "off", f->windowTitle())
+                     .arg(f->listModel()->rowCount());
+    });
+    QTest::mouseClick(f->Go, Qt::LeftButton);
+    steps.removeDuplicates();
+    const QString caption = f->wordList();
+    EXPECT_EQ(steps, QStringList({"inputs off, caption " + caption + ", 0 rows",
+                                  "inputs off, caption " + caption + ", 4 rows"}));
+    EXPECT_EQ(lines(), QStringList({"enlist", "listen", "silent", "tinsel"}));
+    EXPECT_TRUE(f->listModel()->isSorted());
+    EXPECT_TRUE(f->Go->isEnabled() && f->Button1->isEnabled() && f->Edit1->isEnabled());
+}
+
 TEST_F(Window, MissingFileShowsTheErrorAndLeavesTheWindowUsable)
 {
     TForm1 *f = start();

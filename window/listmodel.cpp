@@ -3,9 +3,12 @@
 
 #include "workers.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <climits>
 #include <memory>
+#include <string>
 
 ListBoxModel::ListBoxModel(const quorvella::TextCollator &collator, QObject *parent)
     : QAbstractListModel(parent), collator_(collator)
@@ -110,6 +113,35 @@ void ListBoxModel::setResults(quorvella::SortedWords results)
     releaseResults();
     results_ = std::move(results);
     endResetModel();
+}
+
+bool ListBoxModel::take(std::span<const std::string_view> words)
+{
+    std::string line;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0)
+            line += ' ';
+        line += words[i];
+    }
+    addLine(quorvella::wordText(line));
+    return true;
+}
+
+bool ListBoxModel::takeSorted(quorvella::SortedWords words)
+{
+    // The search may have last let the window handle its events several
+    // milliseconds ago; it does so once more before the list takes the rows
+    // (it places them all on its next turn, at a cost that does not grow
+    // with their number).
+    carryOn();
+    setResults(std::move(words));
+    return true;
+}
+
+bool ListBoxModel::carryOn()
+{
+    QCoreApplication::processEvents();
+    return true;
 }
 
 void ListBoxModel::sortLines()

@@ -5,6 +5,7 @@
 #include "filename.h"
 #include "listmodel.h"
 #include "placement.h"
+#include "searchfile.h"
 #include "texts.h"
 #include "ui_main.h"
 #include "wordlistchoice.h"
@@ -24,6 +25,7 @@
 #include <QListView>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <algorithm>
 
@@ -80,7 +82,9 @@ TForm1::TForm1(QWidget *parent) : QWidget(parent), ui_(std::make_unique<Ui::TFor
     face.setPixelSize(11);
     setFont(face);
 
-    model_ = new ListBoxModel(collator_, this);
+    model_ = new ListBoxModel(quorvella::TextCollator(), this);
+    // A stream may never end: closing the window leaves it. A file's search runs to its end.
+    model_->setStreamLeave([this] { return search_.closeRequested; });
     ListBox1->setModel(model_);
 
     PopupMenu1 = new QMenu(this);
@@ -209,11 +213,11 @@ void TForm1::CopyAll1Click()
 
 void TForm1::runSearch(const QString &fileName)
 {
-    searching_ = true;
-    RunReportingErrors([this, &fileName] { quorvella::SearchFile(*this, fileName, collator_); });
-    searching_ = false;
-    if (closeRequested_) {
-        closeRequested_ = false;
+    search_.running = true;
+    RunReportingErrors([this, &fileName] { SearchFile(fileName); });
+    search_.running = false;
+    if (search_.closeRequested) {
+        search_.closeRequested = false;
         close();
     }
 }
@@ -275,27 +279,37 @@ void TForm1::closeEvent(QCloseEvent *event)
 {
     // A search of a file runs to its end and shows its results; the window
     // closes after. A stream may never end: its search stops at the next wait.
-    if (searching_) {
-        closeRequested_ = true;
+    if (search_.running) {
+        search_.closeRequested = true;
         event->ignore();
         return;
     }
     QWidget::closeEvent(event);
 }
 
-QString TForm1::editText() const { return Edit1->text(); }
+void TForm1::SearchFile(const QString &fileName)
+{
+    const QString typed = Edit1->text();
+    EnableInputs(false);
+    const auto inputsBackOn = qScopeGuard([this] { EnableInputs(true); });
+    setCaption(fileName);
+    clearList();
+    model_->setSorted(true);
+    // The list takes the results; while the search works, the window handles its events.
+    quorvella::findWords(fileName, typed, model_->collator(), *model_);
+}
 
 void TForm1::EnableInputs(bool flag)
 {
     // Disabling the focused field makes Qt pass the focus on; the control
     // that had it gets it back, so the next word can be typed at once.
     if (!flag)
-        focusBeforeSearch_ = focusWidget();
+        search_.focusBefore = focusWidget();
     ::EnableInputs(flag);
-    if (flag && focusBeforeSearch_ && focusBeforeSearch_->isEnabled())
-        focusBeforeSearch_->setFocus(Qt::OtherFocusReason);
+    if (flag && search_.focusBefore && search_.focusBefore->isEnabled())
+        search_.focusBefore->setFocus(Qt::OtherFocusReason);
     if (flag)
-        focusBeforeSearch_ = nullptr;
+        search_.focusBefore = nullptr;
 }
 
 void TForm1::setCaption(const QString &caption)
@@ -309,20 +323,6 @@ void TForm1::clearList()
     model_->clear();
     ListBox1->viewport()->repaint();
 }
-
-void TForm1::setListSorted() { model_->setSorted(true); }
-
-void TForm1::setListLines(quorvella::SortedWords lines)
-{
-    // The search may have last let the window handle its events several
-    // milliseconds ago; it does so once more before the list takes the rows
-    // (it places them all on its next turn, at a cost that does not grow
-    // with their number).
-    processEvents();
-    model_->setResults(std::move(lines));
-}
-
-void TForm1::processEvents() { QCoreApplication::processEvents(); }
 
 void EnableInputs(bool flag)
 {

@@ -7,9 +7,6 @@
 // ShowInfoText, which reach the window through Form1.
 #pragma once
 
-#include "collation.h"
-#include "searchfile.h"
-
 #include <QMargins>
 #include <QMenu>
 #include <QPointer>
@@ -32,7 +29,7 @@ class ListBoxModel;
 class QDropEvent;
 class WindowPlacement;
 
-class TForm1 : public QWidget, public quorvella::SearchWindow
+class TForm1 : public QWidget
 {
     Q_OBJECT
 
@@ -54,7 +51,7 @@ public:
     // The current word list: the file name the open dialog holds.
     QString wordList() const;
     const QString &creditText() const { return CreditText; }
-    bool isSearching() const { return searching_; }
+    bool isSearching() const { return search_.running; }
     // The window manager's frame around the window, as far as it is known.
     QMargins frameMarginsKnown() const;
     // Takes a word list as if chosen with "Open": a file dropped or named on
@@ -81,30 +78,33 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // What a search needs of the window.
-    QString editText() const override;
-    void EnableInputs(bool flag) override;
-    void setCaption(const QString &caption) override;
-    void clearList() override;
-    void setListSorted() override;
-    void setListLines(quorvella::SortedWords lines) override;
-    void processEvents() override;
-
-    bool stopRequested() const override { return closeRequested_; }
+    // One whole search of `fileName` for the typed word, as the window shows
+    // it: inputs off, the list's name in the caption, the list emptied, then
+    // filled with the results by the search. A file that cannot be read ends
+    // it with a SearchError; the inputs are enabled again however it ends.
+    void SearchFile(const QString &fileName);
+    void EnableInputs(bool flag);
+    void setCaption(const QString &caption);
+    void clearList();
 
     void runSearch(const QString &fileName);
     bool handleFileDrag(QDropEvent *event);
 
     std::unique_ptr<Ui::TForm1> ui_;
-    quorvella::TextCollator collator_;
     ListBoxModel *model_ = nullptr;
     QString CreditText;
     // The filter of the last confirmed Open dialog, selected when it opens again.
     QString lastFilter_;
     std::unique_ptr<WindowPlacement> placement_;
-    QPointer<QWidget> focusBeforeSearch_;
-    bool searching_ = false;
-    bool closeRequested_ = false;
+    // The search under way, if any.
+    struct Search
+    {
+        bool running = false;
+        // The window was asked to close meanwhile: it closes once the search ends.
+        bool closeRequested = false;
+        // The control that had the focus before the inputs went off.
+        QPointer<QWidget> focusBefore;
+    } search_;
 };
 
 extern TForm1 *Form1;

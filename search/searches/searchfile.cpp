@@ -1,4 +1,4 @@
-// `SearchFile`: one whole search as the window runs it, from the typed word to the sorted list.
+// The anagram search of a word list as the window and --find run it: from the typed word to the sorted results.
 #include "searchfile.h"
 
 #include "scanner.h"
@@ -7,23 +7,11 @@ namespace quorvella {
 
 namespace {
 
-class InputsBackOn
+SortedWords matchesIn(const QString &fileName, const QString &typedWord, const TextCollator &collator,
+                      const std::function<void()> &yield, std::function<bool()> stop, const ScanOptions &options)
 {
-public:
-    explicit InputsBackOn(SearchWindow &w) : w_(w) { }
-    ~InputsBackOn() { w_.EnableInputs(true); }
-    InputsBackOn(const InputsBackOn &) = delete;
-    InputsBackOn &operator=(const InputsBackOn &) = delete;
-
-private:
-    SearchWindow &w_;
-};
-
-SortedWords matchesIn(WordListFile &file, const Text &pattern, const TextCollator &collator,
-                      const std::function<void()> &yield, std::function<bool()> stop = {},
-                      const ScanOptions &options = {})
-{
-    const PatternMatcher matcher(pattern);
+    WordListFile file(fileName);
+    const PatternMatcher matcher(lowercase(toText(typedWord)));
     YieldThrottle throttle(yield);
     throttle.setStopCheck(std::move(stop));
     return collator.sortedUnique(findMatches(file, matcher, throttle, options), yield);
@@ -31,24 +19,17 @@ SortedWords matchesIn(WordListFile &file, const Text &pattern, const TextCollato
 
 } // namespace
 
-void SearchFile(SearchWindow &window, const QString &fileName, const TextCollator &collator)
+void findWords(const QString &fileName, const QString &typedWord, const TextCollator &collator, ResultSink &sink,
+               const ScanOptions &options)
 {
-    const Text pattern = lowercase(toText(window.editText()));
-    window.EnableInputs(false);
-    InputsBackOn inputsBackOn(window);
-    window.setCaption(fileName);
-    window.clearList();
-    window.setListSorted();
-    WordListFile file(fileName);
-    window.setListLines(matchesIn(
-        file, pattern, collator, [&window] { window.processEvents(); }, [&window] { return window.stopRequested(); }));
+    sink.takeSorted(matchesIn(fileName, typedWord, collator, askingSink(sink),
+                              [&sink] { return sink.leaveStream(); }, options));
 }
 
 SortedWords searchWordList(const QString &fileName, const QString &typedWord, const TextCollator &collator,
                            const std::function<void()> &yield, const ScanOptions &options)
 {
-    WordListFile file(fileName);
-    return matchesIn(file, lowercase(toText(typedWord)), collator, yield, {}, options);
+    return matchesIn(fileName, typedWord, collator, yield, {}, options);
 }
 
 } // namespace quorvella

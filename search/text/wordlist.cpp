@@ -15,18 +15,13 @@ namespace quorvella {
 
 SearchError::SearchError(const QString &text) : std::runtime_error(text.toStdString()) { }
 
-namespace {
-
-QString reasonText(int err)
+QString errorText(int err)
 {
-    // The reason reads as the end of a sentence the error report closes itself.
     QString reason = QString::fromLocal8Bit(std::strerror(err));
     while (!reason.isEmpty() && (reason.back().unicode() < 33 || reason.back() == u'.'))
         reason.chop(1);
     return reason;
 }
-
-} // namespace
 
 WordListFile::WordListFile(const QString &fileName) : fileName_(fileName)
 {
@@ -73,7 +68,7 @@ WordListFile::~WordListFile()
 void WordListFile::fail(const char *what, int err) const
 {
     const QString full = shownFileName(absoluteFileName(fileName_));
-    throw SearchError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), full, reasonText(err)));
+    throw SearchError(QStringLiteral("%1 \"%2\". %3").arg(QLatin1String(what), full, errorText(err)));
 }
 
 size_t WordListFile::read(void *buf, size_t n)

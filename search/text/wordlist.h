@@ -18,12 +18,17 @@ public:
     QString text() const { return QString::fromUtf8(what()); }
 };
 
-// Ends the reading of a stream when the window is closed; no error to show.
+// Ends a search that the one taking its results stopped (a window closed
+// while a stream was read, a reader that left); no error to show.
 class SearchCancelled : public std::exception
 {
 public:
     const char *what() const noexcept override { return "search cancelled"; }
 };
+
+// The system's words for an error number, as the end of a sentence that
+// the message closes itself.
+QString errorText(int error);
 
 // The name that stands for standard input: it is read as the program was
 // given it (a pipe, a socket, a terminal, or a file from where its offset
