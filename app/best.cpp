@@ -5,8 +5,6 @@
 #include "ranking.h"
 #include "withinletters.h"
 
-#include <array>
-#include <map>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -55,45 +53,6 @@ WordTest mayBeAmong(const Text &letters, size_t minLength)
             literals += c;
     }
     return lettersWithin(literals, blanks, minLength);
-}
-
-WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLength)
-{
-    // How many of each character the results hold at most, by code.
-    std::map<char32_t, size_t> most;
-    std::array<size_t, 256> mostLow{};
-    size_t shortest = SIZE_MAX;
-    Text word;
-    for (size_t i = 0; i < words.size(); ++i) {
-        word.clear();
-        decodeAppend(words[i], Encoding::Utf8, word);
-        std::sort(word.begin(), word.end());
-        for (size_t j = 0; j < word.size();) {
-            size_t k = j;
-            while (k < word.size() && word[k] == word[j])
-                ++k;
-            size_t &m = word[j] < 256 ? mostLow[word[j]] : most[word[j]];
-            m = std::max(m, k - j);
-            j = k;
-        }
-        shortest = std::min(shortest, word.size());
-    }
-    Text found;
-    for (char32_t c = 0; c < 256; ++c)
-        found.append(mostLow[c], c);
-    for (const auto &[c, n] : most)
-        found.append(n, c);
-    const auto distinct = [](Text t) {
-        std::sort(t.begin(), t.end());
-        return static_cast<size_t>(std::unique(t.begin(), t.end()) - t.begin());
-    };
-    // Every result passes either test: the one that lets fewer characters
-    // in reads less of the data.
-    const WordTest rack = mayBeAmong(letters, minLength);
-    const size_t rackLetters = distinct(letters) - (rack.blanks() > 0 ? 1 : 0) + rack.blanks();
-    if (words.empty() || distinct(found) > rackLetters)
-        return rack;
-    return lettersWithin(found, 0, shortest);
 }
 
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,

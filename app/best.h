@@ -33,10 +33,6 @@ private:
 // The words that may be among the results of a search for `letters`
 // (lowercased, '?' a blank) of at least `minLength` characters.
 WordTest mayBeAmong(const Text &letters, size_t minLength);
-// A test that every one of `words`, found for `letters`, passes: the words
-// made of their characters (as many of each as one of them holds, no shorter
-// than the shortest), or the test for `letters` when that lets in fewer.
-WordTest mayBeAmong(const WordBuffer &words, const Text &letters, size_t minLength);
 
 // The `limit` phrases of the query whose words are the most common, best
 // first, each to `sink`, which is asked to carry on while the list is read
