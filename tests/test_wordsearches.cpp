@@ -190,6 +190,8 @@ TEST_P(WordSearches, AgreeWithTheBruteForceReferences)
     const std::vector<std::pair<QString, size_t>> withinCases = {
         {"listen", 2}, {"retains?", 2}, {"a?", 1}, {"???", 1}, {QString::fromUtf8("caf\xC3\xA9?"), 3},
         {"a\tb", 1},   {"ABx,y", 1},
+        // Two blanks with letters: a word may hold two characters the letters lack.
+        {"ten??", 2},
     };
     const std::vector<PhraseCase> phraseCases = {
         {"silent", 3, 1, {}},
