@@ -115,6 +115,11 @@ if os.path.exists("/usr/share/dict/scowl/english-words.10"):
                  lambda p: cost(p, rarity), [])
     check_ranked("--within from scowl", ["--within", "ordinates", "scowl.txt"], rarity,
                  lambda w: rarity.get(w, 10000), [])
+    # Words scowl lists in capitals ("OK", "kW", "pH") count for their lowercase forms.
+    with open(os.path.join(WORK, "capitals.txt"), "w") as f:
+        f.write("hp\nok\nkw\nph\nwk\n")
+    check_ranked("--within from scowl, words it lists in capitals", ["--within", "okwph", "capitals.txt"], rarity,
+                 lambda w: rarity.get(w, 10000), [])
     # Without --limit, the best 20.
     plain = run(["--within", "ordinates", "scowl.txt"])
     got = run(["--within", "ordinates", "--best", "scowl.txt"])
