@@ -179,8 +179,8 @@ template <typename Build> class BlockLoop
         // nextTok: where that word starts.
         size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
         // With a letter set and a range of lengths: bytes outside the set in
-        // the word in progress before the current block (2 standing for
-        // more, zero where unknown).
+        // the word in progress before the current block (counted up to 2 at
+        // least, which stands for more; zero where unknown).
         unsigned carryOutside = 0;
     };
 
@@ -624,7 +624,9 @@ private:
         const unsigned lastBit = 63 - std::countl_zero(sep);
         at.nextTok = at.b + lastBit + 1;
         at.carry = 63 - lastBit;
-        at.carryOutside = lastBit == 63 ? 0 : std::min(2u, unsigned(std::popcount(outsideBytes >> (lastBit + 1))));
+        // Counted, not capped (the block holds fewer than 64); the separator
+        // at lastBit is not among them.
+        at.carryOutside = unsigned(std::popcount(outsideBytes >> lastBit));
     }
 
     // The general strategy: a word's length is the difference of the running
