@@ -208,7 +208,9 @@ public:
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
-        Masks batch[kBatch];
+        // Zeroed once: the words are found without reading a block's NULs (the
+        // batch stops before one), so that they are not stored block by block.
+        Masks batch[kBatch] = {};
         // With a letter set: each block's bytes that a match may hold, looked up
         // with the classification, where the table stays in a register.
         [[maybe_unused]] uint64_t held[kBatch];
@@ -283,7 +285,6 @@ private:
             to.ctl = m.ctl;
             to.high = m.high;
             to.eol = m.eol;
-            to.nul = 0;
         }
         return true;
     }
