@@ -141,10 +141,10 @@ private:
     // Rounds kFrom to kTo - 1: runs of at least 2^kTo from runs of at least 2^kFrom.
     template <unsigned kFrom, unsigned kTo> [[gnu::always_inline]] static uint64_t doublings(uint64_t x)
     {
-        [&]<unsigned... kRound>(std::integer_sequence<unsigned, kRound...>) [[gnu::always_inline]] {
-            ((x &= x << (1u << (kFrom + kRound))), ...);
-        }(std::make_integer_sequence<unsigned, kTo - kFrom>());
-        return x;
+        if constexpr (kFrom < kTo)
+            return doublings<kFrom + 1, kTo>(x & (x << (1u << kFrom)));
+        else
+            return x;
     }
 
     OnesEndingAt ofShortest_, ofLonger_;
