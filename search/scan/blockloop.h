@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 // A build is a type that gives the loop:
 //   kBuild: which of the builds it is;
@@ -95,6 +96,63 @@ private:
     size_t rest_;
 };
 
+// Bits i of x where the run of ones ending at i is from `shortest` to
+// `longest` long (no longer bound from 63 on, where a word runs past the
+// block): the two bounds' tests share their doublings, the shorter's being
+// the first rounds of the longer's, and one dispatch for the pair of round
+// counts, chosen once for a run of blocks.
+class OnesEndingInRange
+{
+public:
+    OnesEndingInRange(size_t shortest, size_t longest)
+        : ofShortest_(shortest), ofLonger_(longest < 63 ? longest + 1 : 0), bounded_(longest < 63),
+          pair_(shortest >= 1 && shortest <= longest && longest < 63
+                    ? rounds(shortest) * kRounds + rounds(longest + 1)
+                    : kApart),
+          restShortest_(shortest >= 1 ? shortest - std::bit_floor(shortest) : 0),
+          restLonger_(longest < 63 ? longest + 1 - std::bit_floor(longest + 1) : 0)
+    {
+    }
+    [[gnu::always_inline]] uint64_t operator()(uint64_t x) const { return byPair(x, std::make_index_sequence<kRounds * kRounds>()); }
+
+private:
+    // Lengths 1 to 63 take 0 to 5 doublings.
+    static constexpr unsigned kRounds = 6, kApart = kRounds * kRounds;
+    static unsigned rounds(size_t n) { return unsigned(std::bit_width(n)) - 1; }
+
+    // The pair's case, one of a switch the compiler makes of the chain;
+    // bounds outside it (no shortest, none longest) are tested apart.
+    template <size_t... kPair> [[gnu::always_inline]] uint64_t byPair(uint64_t x, std::index_sequence<kPair...>) const
+    {
+        uint64_t inRange = 0;
+        if (!((pair_ == kPair && (inRange = both<kPair / kRounds, kPair % kRounds>(x), true)) || ...))
+            inRange = ofShortest_(x) & (bounded_ ? ~ofLonger_(x) : ~uint64_t(0));
+        return inRange;
+    }
+    template <unsigned kShort, unsigned kLong> [[gnu::always_inline]] uint64_t both(uint64_t x) const
+    {
+        if constexpr (kShort > kLong) {
+            return 0; // never chosen: the shorter takes no more rounds
+        } else {
+            const uint64_t atLeastShort = doublings<0, kShort>(x), atLeastLong = doublings<kShort, kLong>(atLeastShort);
+            return (atLeastShort & (atLeastShort << restShortest_)) & ~(atLeastLong & (atLeastLong << restLonger_));
+        }
+    }
+    // Rounds kFrom to kTo - 1: runs of at least 2^kTo from runs of at least 2^kFrom.
+    template <unsigned kFrom, unsigned kTo> [[gnu::always_inline]] static uint64_t doublings(uint64_t x)
+    {
+        if constexpr (kFrom < kTo)
+            return doublings<kFrom + 1, kTo>(x & (x << (1u << kFrom)));
+        else
+            return x;
+    }
+
+    OnesEndingAt ofShortest_, ofLonger_;
+    bool bounded_;
+    unsigned pair_;
+    unsigned restShortest_, restLonger_;
+};
+
 } // namespace blockloop
 
 template <typename Build> Masks classifyBlockWith(const unsigned char *q, bool utf8)
@@ -121,8 +179,8 @@ template <typename Build> class BlockLoop
         // nextTok: where that word starts.
         size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
         // With a letter set and a range of lengths: bytes outside the set in
-        // the word in progress before the current block (2 standing for
-        // more, zero where unknown).
+        // the word in progress before the current block (counted up to 2 at
+        // least, which stands for more; zero where unknown).
         unsigned carryOutside = 0;
     };
 
@@ -131,8 +189,8 @@ public:
         : s_(s), judge_(s.judge_), view_(s.view_), p_(s.view_.bytes()), last_(s.view_.final()), utf8_(s.utf8_),
           utf8Check_(*std::get_if<typename Build::Utf8Check>(&s.utf8Check_)),
           shortest_(s.judge_.length() - s.judge_.lengthSpan()), length_(s.judge_.length()),
-          lengthSpan_(s.judge_.lengthSpan()), ofLength_(length_), ofShortest_(shortest_),
-          ofLonger_(length_ < 63 ? length_ + 1 : 0), byWidth_(s.judge_.oneLength() && s.judge_.length() < 63),
+          lengthSpan_(s.judge_.lengthSpan()), ofLength_(length_), ofRange_(shortest_, length_),
+          byWidth_(s.judge_.oneLength() && s.judge_.length() < 63),
           byRange_(!s.judge_.oneLength()), outsideAllowed_(s.judge_.oneOutside() ? 1 : 0)
     {
         if constexpr (Build::kGathersBits)
@@ -150,7 +208,9 @@ public:
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
-        Masks batch[kBatch];
+        // Zeroed once: the words are found without reading a block's NULs (the
+        // batch stops before one), so that they are not stored block by block.
+        Masks batch[kBatch] = {};
         // With a letter set: each block's bytes that a match may hold, looked up
         // with the classification, where the table stays in a register.
         [[maybe_unused]] uint64_t held[kBatch];
@@ -225,7 +285,6 @@ private:
             to.ctl = m.ctl;
             to.high = m.high;
             to.eol = m.eol;
-            to.nul = 0;
         }
         return true;
     }
@@ -550,9 +609,7 @@ private:
             = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
         if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
             endWord(at, at.carry + first, at.nextTok, at.b + first);
-        uint64_t ends = sep & (sep - 1) & (ofShortest_(wordBytes) << 1);
-        if (length_ < 63)
-            ends &= ~(ofLonger_(wordBytes) << 1);
+        uint64_t ends = sep & (sep - 1) & (ofRange_(wordBytes) << 1);
         if constexpr (kHeld) {
             // Bytes outside the set; with a blank, those after another in the same word.
             uint64_t outside = outsideBytes;
@@ -568,7 +625,9 @@ private:
         const unsigned lastBit = 63 - std::countl_zero(sep);
         at.nextTok = at.b + lastBit + 1;
         at.carry = 63 - lastBit;
-        at.carryOutside = lastBit == 63 ? 0 : std::min(2u, unsigned(std::popcount(outsideBytes >> (lastBit + 1))));
+        // Counted, not capped (the block holds fewer than 64); the separator
+        // at lastBit is not among them.
+        at.carryOutside = unsigned(std::popcount(outsideBytes >> lastBit));
     }
 
     // The general strategy: a word's length is the difference of the running
@@ -607,9 +666,10 @@ private:
     const bool utf8_;
     typename Build::Utf8Check &utf8Check_;
     // The shortest word looked at, the longest, and the difference; and the
-    // word length tests for the longest, the shortest and one longer.
+    // word length tests for the longest, and for the range from the shortest.
     const size_t shortest_, length_, lengthSpan_;
-    const blockloop::OnesEndingAt ofLength_, ofShortest_, ofLonger_;
+    const blockloop::OnesEndingAt ofLength_;
+    const blockloop::OnesEndingInRange ofRange_;
     // Words of one length only, and short: found from the masks with shifts.
     const bool byWidth_;
     // Words of a range of lengths: in plain text found from the masks too,
