@@ -16,7 +16,8 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
+
+import waiting
 
 APP = os.path.realpath(sys.argv[1])
 SLOW_READS = os.path.realpath(sys.argv[2])
@@ -141,13 +142,7 @@ else:
 
 
 def until(what, condition, seconds=30):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
+    return waiting.until(what, condition, seconds)
 
 
 # Every word of two letters: a phrase of many words has billions of answers,

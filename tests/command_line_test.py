@@ -19,6 +19,8 @@ import subprocess
 import sys
 import time
 
+from waiting import until
+
 APP = sys.argv[1]
 WORK = sys.argv[2]
 # The window's library, where the build put it beside the program.
@@ -347,16 +349,6 @@ def run_without_window(args, stdin, status, out, err):
 
 for case in CASES:
     run_without_window(*case)
-
-
-def until(what, condition, seconds=20):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    raise AssertionError("timed out waiting for " + what)
 
 
 # Standard input is read as it was handed over, whatever it is.
