@@ -2,10 +2,13 @@
 // standard output, one a line, in UTF-8. With --build: the block loop it runs;
 // with --piece BYTES: how much it reads at a time; with --loop 0, 1 or 2: the
 // portable, AVX2 or AVX-512 block loop; with --gather 0: the wide loops as
-// they run where gathering bits is slow (AMD before Zen 3).
+// they run where gathering bits is slow (AMD before Zen 3); with --within:
+// the words within the letters PATTERN (as `quorvella --within`) instead.
 #include "filename.h"
 #include "scanner.h"
 #include "searchfile.h"
+#include "text.h"
+#include "within.h"
 #include "wordlist.h"
 
 #include <cstdio>
@@ -23,6 +26,7 @@ int main(int argc, char **argv)
     }
     // --piece N: read N bytes at a time, to weigh piece sizes against each other.
     quorvella::ScanOptions options;
+    bool within = false;
     // --loop 0|1|2: the portable, AVX2 or AVX-512 block loop, where the processor runs it.
     for (;;) {
         if (argc >= 5 && std::strcmp(argv[1], "--piece") == 0)
@@ -31,24 +35,39 @@ int main(int argc, char **argv)
             options.build = static_cast<quorvella::ScanBuild>(std::min(2, std::atoi(argv[2])));
         else if (argc >= 5 && std::strcmp(argv[1], "--gather") == 0)
             options.gatherBits = std::atoi(argv[2]) != 0;
-        else
+        else if (argc >= 4 && std::strcmp(argv[1], "--within") == 0) {
+            within = true;
+            --argc;
+            ++argv;
+            continue;
+        } else
             break;
         argv += 2;
         argc -= 2;
     }
     if (argc != 3) {
         std::fprintf(stderr,
-                     "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] [--gather 0|1] FILE PATTERN | --build\n");
+                     "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] [--gather 0|1] [--within] FILE PATTERN"
+                     " | --build\n");
         return 2;
     }
     try {
         const quorvella::TextCollator collator;
-        const quorvella::SortedWords results = quorvella::searchWordList(
-            quorvella::fileNameFromBytes(argv[1]), QString::fromLocal8Bit(argv[2]), collator, {}, options);
         std::string out;
-        for (size_t i = 0; i < results.size(); ++i) {
-            out += results[i];
-            out += '\n';
+        const auto write = [&](const auto &results) {
+            for (size_t i = 0; i < results.size(); ++i) {
+                out += results[i];
+                out += '\n';
+            }
+        };
+        if (within) {
+            quorvella::WordListFile file(quorvella::fileNameFromBytes(argv[1]));
+            const quorvella::WithinQuery query{
+                quorvella::lowercase(quorvella::toText(QString::fromLocal8Bit(argv[2]))), 2};
+            write(quorvella::wordsWithin(file, query, collator, options));
+        } else {
+            write(quorvella::searchWordList(quorvella::fileNameFromBytes(argv[1]), QString::fromLocal8Bit(argv[2]),
+                                            collator, {}, options));
         }
         std::fwrite(out.data(), 1, out.size(), stdout);
     } catch (const quorvella::SearchError &e) {

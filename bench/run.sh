@@ -93,11 +93,16 @@ loops() {
     echo "${names[$loop]} block loop"
     printf '%-44s %9s %9s %7s\n' "search" "wc -l ms" "search ms" ratio
     for row in "$big listen" "$tabend listen" "$tabspace listen" "$tabcount listen" "$tabs listen" \
-               "$crlf listen" "$german listen" "$french crâne" "$big ????????"; do
-      read -r file pattern <<<"$row"
-      if ((loop == best)); then search="$program --find $pattern $file"; else search="$bench --loop $loop $file $pattern"; fi
+               "$crlf listen" "$german listen" "$french crâne" "$big ????????" \
+               "$big --within notelay" "$big --within retain?s" "$big --within retainsd"; do
+      read -r file pattern letters <<<"$row"
+      mode=--find
+      if [[ -n $letters ]]; then mode=--within pattern=$letters; fi
+      if ((loop == best)); then search="$program $mode $pattern $file"
+      elif [[ $mode == --within ]]; then search="$bench --loop $loop --within $file $pattern"
+      else search="$bench --loop $loop $file $pattern"; fi
       read -r twc tsearch < <(mean "wc -l $file" "$search")
-      printf '%-44s %9s %9s %7s\n' "--find $pattern $(basename "$file")" "$twc" "$tsearch" \
+      printf '%-44s %9s %9s %7s\n' "$mode $pattern $(basename "$file")" "$twc" "$tsearch" \
         "$(python3 -c "print('%.2f'%($tsearch/$twc))")"
     done
     echo
