@@ -121,6 +121,15 @@ if os.path.exists("/usr/share/dict/scowl/english-words.10"):
         f.write("hp\nok\nkw\nph\nwk\n")
     check_ranked("--within from scowl, words it lists in capitals", ["--within", "okwph", "capitals.txt"], rarity,
                  lambda w: rarity.get(w, 10000), [])
+    # Words of every length and kind: up to 8 bytes, up to 16, longer; with
+    # an apostrophe; beyond ASCII; in capitals; and unknown ones as long.
+    with open(os.path.join(WORK, "kinds.txt"), "w", encoding="utf-8") as f:
+        f.write("\n".join(["act", "Ability's", "account's", "o'clock", "café", "Cliché", "attaché's",
+                           "indistinguishable", "characteristically", "dissatisfaction's",
+                           "counterrevolutionaries", "internationalization", "counterrevolutionaries",
+                           "indistinguishablé", "zq", "Dissatisfactions's"]) + "\n")
+    check_ranked("--within from scowl, words of every length and kind", ["--within", "?" * 24, "kinds.txt"],
+                 rarity, lambda w: rarity.get(w, 10000), [])
     # Without --limit, the best 20.
     plain = run(["--within", "ordinates", "scowl.txt"])
     got = run(["--within", "ordinates", "--best", "scowl.txt"])

@@ -2,7 +2,6 @@
 #include "matchset.h"
 
 #include <algorithm>
-#include <functional>
 
 namespace quorvella {
 
@@ -11,7 +10,7 @@ void MatchSet::insert(std::string_view w)
     if (w.size() > 16) {
         flush();
         makeTables();
-        insertNow(w, hashOf(w));
+        insertNow(w, wordHash(w));
         return;
     }
     char padded[16] = {};
@@ -33,14 +32,6 @@ WordBuffer MatchSet::take()
     LargeVector<Slot>().swap(slots_);
     longCount_ = 0;
     return WordBuffer(std::move(arena_), std::move(ends_));
-}
-
-uint64_t MatchSet::hashOf(std::string_view w)
-{
-    uint64_t k1 = 0;
-    if (w.size() > 8)
-        std::memcpy(&k1, w.data() + 8, std::min<size_t>(w.size() - 8, 8));
-    return mix(headOf(w), k1, w.size(), w.size() > 16 ? std::hash<std::string_view>{}(w.substr(16)) : 0);
 }
 
 void MatchSet::flush()
@@ -87,7 +78,7 @@ void MatchSet::growLong()
         throttle_.tick();
         if (s.id == 0)
             continue;
-        size_t i = hashOf(word(s.id - 1)) & mask;
+        size_t i = wordHash(word(s.id - 1)) & mask;
         while (slots_[i].id != 0)
             i = (i + 1) & mask;
         slots_[i] = s;

@@ -3,6 +3,7 @@
 
 #include "matches.h"
 #include "throttle.h"
+#include "wordhash.h"
 
 #include <algorithm>
 #include <bit>
@@ -43,7 +44,7 @@ public:
         uint64_t head, k1;
         std::memcpy(&head, padded, 8);
         std::memcpy(&k1, padded + 8, 8);
-        q.hash = mix(head, k1, n);
+        q.hash = mixWordHash(head, k1, n);
         if (n <= 8)
             __builtin_prefetch(&short_[q.hash & (short_.size() - 1)]);
         else
@@ -83,35 +84,15 @@ private:
         }
     }
 
-    static uint64_t headOf(std::string_view w)
-    {
-        uint64_t h = 0;
-        std::memcpy(&h, w.data(), std::min<size_t>(w.size(), 8));
-        return h;
-    }
-
-    static uint64_t hashOf(std::string_view w);
-
-    // The hash of a word from its first and second 8 bytes (zeros past its
-    // end), its length, and a hash of any further bytes.
-    static uint64_t mix(uint64_t head, uint64_t k1, size_t size, uint64_t rest = 0)
-    {
-        uint64_t h = (head * 0x9E3779B97F4A7C15u ^ (k1 + size) * 0xC2B2AE3D27D4EB4Fu) ^ rest;
-        h ^= h >> 31;
-        h *= 0xBF58476D1CE4E5B9u;
-        h ^= h >> 29;
-        return h;
-    }
-
     // The hash of a word of up to 8 bytes from those bytes alone.
-    static uint64_t shortHash(uint64_t head) { return mix(head, 0, (std::bit_width(head) + 7) / 8); }
+    static uint64_t shortHash(uint64_t head) { return mixWordHash(head, 0, (std::bit_width(head) + 7) / 8); }
 
     void flush();
     void insertWaiting(const Waiting &q) { insertNow(std::string_view(q.bytes, q.len), q.hash); }
 
     void insertNow(std::string_view w, uint64_t hash)
     {
-        const uint64_t head = headOf(w);
+        const uint64_t head = wordHead(w);
         if (w.size() <= 8) {
             const size_t mask = short_.size() - 1;
             size_t i = hash & mask;

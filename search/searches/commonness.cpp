@@ -6,8 +6,17 @@
 #include "text.h"
 #include "wordrules.h"
 
+#include "workers.h"
+
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <future>
+#include <numeric>
+#include <thread>
 
 namespace quorvella {
 
@@ -15,42 +24,20 @@ namespace {
 
 // The sizes of scowl's lists, the most common words first.
 constexpr int kScowlSizes[] = {10, 20, 35, 40, 50, 55, 60, 70, 80, 95};
+// Past four threads, the largest list alone takes most of the time.
+constexpr size_t kMaxReaders = 4;
 
 bool keeps(const WordTest &keep, const Text &word)
 {
     return word.size() >= keep.minLength() && word.size() <= keep.maxLength() && keep.accepts(word);
 }
 
-size_t hashOf(std::string_view word) { return std::hash<std::string_view>()(word); }
-
 } // namespace
 
 uint32_t Commonness::rarity(std::string_view word) const
 {
-    const size_t mask = slots_.size() - 1;
-    for (size_t at = hashOf(word) & mask; slots_[at] != 0; at = (at + 1) & mask) {
-        if (words_[slots_[at] - 1] == word)
-            return rarity_[slots_[at] - 1];
-    }
-    return kUnknownRarity;
-}
-
-void Commonness::index()
-{
-    size_t size = 1024;
-    while (size < 2 * words_.size())
-        size *= 2;
-    slots_.assign(size, 0);
-    const size_t mask = size - 1;
-    for (size_t i = 0; i < words_.size(); ++i) {
-        const std::string_view word = words_[i];
-        size_t at = hashOf(word) & mask;
-        while (slots_[at] != 0 && words_[slots_[at] - 1] != word)
-            at = (at + 1) & mask;
-        // Of repeated words, the first counts; the others stay unindexed.
-        if (slots_[at] == 0)
-            slots_[at] = static_cast<uint32_t>(i + 1);
-    }
+    const size_t at = index_.find(words_, word);
+    return at == WordIndex::npos ? kUnknownRarity : rarity_[at];
 }
 
 bool Commonness::scowlIn(const QString &folder)
@@ -60,20 +47,60 @@ bool Commonness::scowlIn(const QString &folder)
 
 Commonness Commonness::fromScowl(const QString &folder, const QString &variant, const WordTest &keep)
 {
-    Commonness data;
-    YieldThrottle throttle({});
+    // The lists there are, the most common first.
+    std::vector<QString> names;
+    std::vector<uint16_t> rarities;
     for (const int size : kScowlSizes) {
         for (const QString &part : {QStringLiteral("english"), variant}) {
-            const QString name = QStringLiteral("%1/%2-words.%3").arg(folder, part).arg(size);
+            QString name = QStringLiteral("%1/%2-words.%3").arg(folder, part).arg(size);
             if (!QFile::exists(name))
                 continue;
-            WordListFile file(name);
-            WordBuffer words = findMatches(file, keep, throttle);
-            data.rarity_.resize(data.rarity_.size() + words.size(), static_cast<uint16_t>(size * 100));
-            data.words_.append(std::move(words));
+            names.push_back(std::move(name));
+            rarities.push_back(static_cast<uint16_t>(size * 100));
         }
     }
-    data.index();
+    // The lists are read side by side, the largest first so that the threads
+    // end together: a rack that allows most words of English finds most of
+    // scowl's 5 MB, and one thread would take tens of milliseconds.
+    std::vector<size_t> order(names.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::vector<qint64> sizes;
+    for (const QString &name : names)
+        sizes.push_back(QFileInfo(name).size());
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<WordBuffer> found(names.size());
+    std::vector<std::exception_ptr> errors(names.size());
+    std::atomic<size_t> next{0};
+    const auto readLists = [&] {
+        YieldThrottle silent({});
+        for (size_t k; (k = next.fetch_add(1)) < order.size();) {
+            const size_t i = order[k];
+            try {
+                WordListFile file(names[i]);
+                found[i] = findMatches(file, keep, silent);
+            } catch (...) {
+                errors[i] = std::current_exception();
+            }
+        }
+    };
+    const size_t threads = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxReaders);
+    std::vector<std::future<void>> helpers;
+    for (size_t t = 1; t < threads; ++t)
+        helpers.push_back(runAside(readLists));
+    readLists();
+    for (auto &helper : helpers)
+        helper.wait();
+    // Of lists that cannot be read, the first in order is the one reported.
+    for (const std::exception_ptr &error : errors) {
+        if (error)
+            std::rethrow_exception(error);
+    }
+    Commonness data;
+    for (size_t i = 0; i < names.size(); ++i) {
+        data.rarity_.resize(data.rarity_.size() + found[i].size(), rarities[i]);
+        data.words_.append(std::move(found[i]));
+    }
+    data.index_ = WordIndex(data.words_);
     return data;
 }
 
@@ -120,7 +147,7 @@ Commonness Commonness::fromRankedList(WordListFile &file, const WordTest &keep)
         data.words_.push_back(word);
         data.rarity_.push_back(static_cast<uint16_t>(std::min(rarity, kUnknownRarity - 1)));
     }
-    data.index();
+    data.index_ = WordIndex(data.words_);
     return data;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "matches.h"
+#include "wordindex.h"
 #include "wordlist.h"
 #include "wordtest.h"
 
@@ -44,15 +45,12 @@ public:
     size_t size() const { return words_.size(); }
 
 private:
-    // Indexes the words held, once all are in.
-    void index();
-
-    // The words end to end with their rarities, and an open-addressed table
-    // of 1 + their indexes: no allocation per word, so that even the whole
-    // of scowl loads in a few milliseconds.
+    // The words end to end with their rarities, and where each stands: no
+    // allocation per word, so that even the whole of scowl loads in a few
+    // milliseconds.
     WordBuffer words_;
     std::vector<uint16_t> rarity_;
-    std::vector<uint32_t> slots_ = std::vector<uint32_t>(1, 0);
+    WordIndex index_;
 };
 
 // The scowl variant of a locale's English ("en_GB.UTF-8" -> "british"):

@@ -9,6 +9,15 @@ namespace quorvella {
 QuickFilter::QuickFilter(const PatternMatcher &matcher) : length_(matcher.length())
 {
 #if defined(__SSE2__)
+    k_.two = _mm_set1_epi8(2);
+    k_.dot = _mm_set1_epi8('.');
+    k_.one = _mm_set1_epi8(1);
+    k_.semicolon = _mm_set1_epi8(';');
+    k_.space = _mm_set1_epi8(' ');
+    k_.del = _mm_set1_epi8(127);
+    k_.beforeA = _mm_set1_epi8('A' - 1);
+    k_.afterZ = _mm_set1_epi8('Z' + 1);
+    k_.places = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
     if (!matcher.canMatch() || length_ > 16)
         return;
     const Text &pattern = matcher.pattern();
@@ -36,14 +45,6 @@ QuickFilter::QuickFilter(const PatternMatcher &matcher) : length_(matcher.length
     std::memset(lenMask, 0xFF, length_);
     k_.len = _mm_load_si128(reinterpret_cast<const __m128i *>(lenMask));
     k_.lenBit5 = _mm_and_si128(k_.len, _mm_set1_epi8(0x20));
-    k_.two = _mm_set1_epi8(2);
-    k_.dot = _mm_set1_epi8('.');
-    k_.one = _mm_set1_epi8(1);
-    k_.semicolon = _mm_set1_epi8(';');
-    k_.space = _mm_set1_epi8(' ');
-    k_.del = _mm_set1_epi8(127);
-    k_.beforeA = _mm_set1_epi8('A' - 1);
-    k_.afterZ = _mm_set1_epi8('Z' + 1);
     for (size_t k = 0; k < letterCount_; ++k)
         k_.letters[k] = _mm_set1_epi8(static_cast<char>(letters_[k]));
 #else

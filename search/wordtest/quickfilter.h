@@ -40,12 +40,8 @@ public:
                     && !isRemovedPunctuationByPairs(b));
         }));
         const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), k_.len);
-        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, k_.two), k_.dot),
-                                           _mm_cmpeq_epi8(_mm_or_si128(v, k_.one), k_.semicolon));
-        const __m128i plain
-            = _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(v, k_.space), _mm_cmplt_epi8(v, k_.del)));
         const unsigned all = (1u << length_) - 1;
-        if ((unsigned(_mm_movemask_epi8(plain)) & all) != all)
+        if ((plainBytes(v) & all) != all)
             return Verdict::Unsure;
         switch (kind_) {
         case Kind::NoAscii:
@@ -66,11 +62,9 @@ public:
                 return Verdict::Rejected;
             return Verdict::Unsure;
         }
-        case Kind::AnyWord: {
-            const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, k_.beforeA), _mm_cmplt_epi8(v, k_.afterZ));
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), _mm_add_epi8(v, _mm_and_si128(upper, k_.space)));
+        case Kind::AnyWord:
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), lowerAscii(v));
             return Verdict::Match;
-        }
         case Kind::Off:
             break;
         }
@@ -81,7 +75,44 @@ public:
         return Verdict::Unsure;
     }
 
+    // A word of any length up to 16 at w, with 16 bytes readable there: whether
+    // it is all printable ASCII but the removed punctuation, and if so, the
+    // word lowercased in `lowered`, zeros after it. Works whether on() or not.
+    bool lowerPlain(const unsigned char *w, size_t n, char (&lowered)[16]) const
+    {
+#if defined(__SSE2__)
+        const __m128i inWord = _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n)), k_.places);
+        const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(w)), inWord);
+        const unsigned all = (1u << n) - 1;
+        if ((plainBytes(v) & all) != all)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(lowered), lowerAscii(v));
+        return true;
+#else
+        (void)w;
+        (void)n;
+        (void)lowered;
+        return false;
+#endif
+    }
+
 private:
+#if defined(__SSE2__)
+    // A bit for each of the 16 bytes that stays in a word.
+    unsigned plainBytes(__m128i v) const
+    {
+        const __m128i punct = _mm_or_si128(_mm_cmpeq_epi8(_mm_or_si128(v, k_.two), k_.dot),
+                                           _mm_cmpeq_epi8(_mm_or_si128(v, k_.one), k_.semicolon));
+        return unsigned(_mm_movemask_epi8(
+            _mm_andnot_si128(punct, _mm_and_si128(_mm_cmpgt_epi8(v, k_.space), _mm_cmplt_epi8(v, k_.del)))));
+    }
+    __m128i lowerAscii(__m128i v) const
+    {
+        const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, k_.beforeA), _mm_cmplt_epi8(v, k_.afterZ));
+        return _mm_add_epi8(v, _mm_and_si128(upper, k_.space));
+    }
+#endif
+
     enum class Kind : uint8_t { Off, AnyWord, Sum, Letters, NoAscii };
     Kind kind_ = Kind::Off;
     size_t length_ = 0;
@@ -93,7 +124,7 @@ private:
     // the processor's shuffle port more than the judging.
     struct Vectors
     {
-        __m128i len, lenBit5, two, dot, one, semicolon, space, del, beforeA, afterZ;
+        __m128i len, lenBit5, two, dot, one, semicolon, space, del, beforeA, afterZ, places;
         __m128i letters[8];
     } k_{};
 #endif

@@ -4,6 +4,7 @@
 #include "wordrules.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorvella {
 
@@ -72,13 +73,23 @@ void WordJudge::insertIfMatch(std::string_view bytes)
         found_.insert(key_);
 }
 
-void WordJudge::candidateSlow(const unsigned char *t, size_t n)
+void WordJudge::candidateSlow(const unsigned char *t, size_t n, size_t readable)
 {
     // Longer than the pattern in bytes, and no ASCII letter to look for: only
     // the full test can tell.
     if (oneLength_ && n != length_ && asciiBits_ == 0) {
         insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
         return;
+    }
+    // A rule's words come in many lengths, which the quick filter does not
+    // take; short ASCII ones are checked and lowered 16 bytes at a time.
+    if (!oneLength_ && n <= 16 && readable >= 16) {
+        alignas(16) char lowered[16];
+        if (quick_.lowerPlain(t, n, lowered)) {
+            if (test_.acceptsAscii(reinterpret_cast<const unsigned char *>(lowered), n))
+                found_.insertPadded(lowered, n);
+            return;
+        }
     }
     bool plain = length_ - n <= lengthSpan_;
     uint32_t bits = 0;
@@ -87,12 +98,14 @@ void WordJudge::candidateSlow(const unsigned char *t, size_t n)
         bits |= uint32_t(1) << (t[i] & 31);
     }
     if (plain) {
-        if ((asciiBits_ & ~bits) == 0 && test_.acceptsAscii(t, n)) {
-            char word[kMaxPatternLength];
-            for (size_t i = 0; i < n; ++i)
-                word[i] = static_cast<char>(t[i] >= 'A' && t[i] <= 'Z' ? t[i] + 32 : t[i]);
-            found_.insert(std::string_view(word, n));
-        }
+        if ((asciiBits_ & ~bits) != 0)
+            return;
+        unsigned char word[kMaxPatternLength + 16];
+        for (size_t i = 0; i < n; ++i)
+            word[i] = static_cast<unsigned char>(t[i] >= 'A' && t[i] <= 'Z' ? t[i] + 32 : t[i]);
+        std::memset(word + n, 0, 16);
+        if (test_.acceptsAscii(word, n))
+            found_.insert(std::string_view(reinterpret_cast<const char *>(word), n));
         return;
     }
     // Only two characters beyond ASCII lower to ASCII letters: U+0130 to "i"

@@ -49,14 +49,15 @@ public:
                 break;
             }
         }
-        candidateSlow(p + tokStart, tokEnd - tokStart);
+        candidateSlow(p + tokStart, tokEnd - tokStart, avail - tokStart);
     }
     // The word's key (lowercased, in UTF-8) when the test keeps it.
     bool keyIfMatch(std::string_view bytes, std::string &key);
     void insertIfMatch(std::string_view bytes);
 
 private:
-    void candidateSlow(const unsigned char *t, size_t n);
+    // The word's n bytes at t, with `readable` bytes there.
+    void candidateSlow(const unsigned char *t, size_t n, size_t readable);
 
     const WordTest test_;
     const Encoding enc_;

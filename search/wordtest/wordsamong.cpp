@@ -1,44 +1,43 @@
 // The words of a given list as a word test: data on words read for those words alone.
 #include "wordsamong.h"
 
+#include "wordindex.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
 #include <string>
-#include <unordered_set>
 
 namespace quorvella {
 
 namespace {
 
-using WordSet = std::unordered_set<std::string_view>;
-
 class WordsAmong : public WordRule
 {
 public:
-    explicit WordsAmong(std::shared_ptr<const WordSet> words) : words_(std::move(words)) { }
+    WordsAmong(const WordBuffer &words, std::shared_ptr<const WordIndex> index) : words_(words), index_(std::move(index))
+    {
+    }
 
-    // The set is only read, so every copy shares it.
-    std::unique_ptr<WordRule> clone() const override { return std::make_unique<WordsAmong>(words_); }
+    // The index is only read, so every copy shares it.
+    std::unique_ptr<WordRule> clone() const override { return std::make_unique<WordsAmong>(words_, index_); }
 
     bool accepts(std::u32string_view word) const override
     {
         key_.clear();
         for (char32_t c : word)
             appendUtf8(c, key_);
-        return words_->count(key_) != 0;
+        return index_->find(words_, key_) != WordIndex::npos;
     }
 
     bool acceptsAscii(const unsigned char *word, size_t n) const override
     {
-        key_.assign(reinterpret_cast<const char *>(word), n);
-        for (char &c : key_)
-            c = c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
-        return words_->count(key_) != 0;
+        return index_->findPadded(words_, reinterpret_cast<const char *>(word), n) != WordIndex::npos;
     }
 
 private:
-    std::shared_ptr<const WordSet> words_;
+    const WordBuffer &words_;
+    std::shared_ptr<const WordIndex> index_;
     mutable std::string key_;
 };
 
@@ -46,8 +45,6 @@ private:
 
 WordTest wordsAmong(const WordBuffer &words)
 {
-    auto set = std::make_shared<WordSet>();
-    set->reserve(words.size());
     // The lengths the words have, and every character any of them holds:
     // the scanner looks at no word outside those.
     size_t shortest = SIZE_MAX, longest = 0;
@@ -55,9 +52,18 @@ WordTest wordsAmong(const WordBuffer &words)
     std::set<char32_t> high;
     Text word;
     for (size_t i = 0; i < words.size(); ++i) {
-        set->insert(words[i]);
+        const std::string_view bytes = words[i];
+        // Most words are ASCII, their bytes their characters: decoding them
+        // would cost more than the rest of the making.
+        if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return static_cast<unsigned char>(b) < 128; })) {
+            shortest = std::min(shortest, bytes.size());
+            longest = std::max(longest, bytes.size());
+            for (char b : bytes)
+                low[static_cast<unsigned char>(b)] = true;
+            continue;
+        }
         word.clear();
-        decodeAppend(words[i], Encoding::Utf8, word);
+        decodeAppend(bytes, Encoding::Utf8, word);
         shortest = std::min(shortest, word.size());
         longest = std::max(longest, word.size());
         for (char32_t c : word) {
@@ -75,8 +81,8 @@ WordTest wordsAmong(const WordBuffer &words)
     characters.append(high.begin(), high.end());
     // Too many characters to name: any character may stand in a word.
     const bool named = characters.size() <= kMaxPatternLength;
-    return WordTest(std::make_unique<WordsAmong>(std::move(set)), words.empty() ? 1 : shortest,
-                    words.empty() ? 0 : longest, PatternMatcher(named ? characters : Text()),
+    return WordTest(std::make_unique<WordsAmong>(words, std::make_shared<WordIndex>(words)),
+                    words.empty() ? 1 : shortest, words.empty() ? 0 : longest, PatternMatcher(named ? characters : Text()),
                     named ? 0 : kMaxPatternLength);
 }
 

@@ -20,7 +20,8 @@ public:
     virtual ~WordRule() = default;
     virtual std::unique_ptr<WordRule> clone() const = 0;
     virtual bool accepts(std::u32string_view word) const = 0;
-    // A word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
+    // A word of printable ASCII (codes 33 to 126) given as bytes, lowercased,
+    // zero bytes after it up to its 16th byte.
     virtual bool acceptsAscii(const unsigned char *word, size_t n) const = 0;
 };
 
@@ -65,7 +66,8 @@ public:
             return matcher_.matches(word);
         return word.size() >= minLength_ && word.size() <= maxLength_ && rule_->accepts(word);
     }
-    // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased on the fly.
+    // For a word of printable ASCII (codes 33 to 126) given as bytes, lowercased,
+    // zero bytes after it up to its 16th byte.
     bool acceptsAscii(const unsigned char *word, size_t n) const
     {
         if (!rule_)

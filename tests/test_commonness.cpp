@@ -1,0 +1,114 @@
+// How common words are: the index of words and the reading of scowl's lists, against plain maps.
+#include "commonness.h"
+#include "everyword.h"
+#include "testutil.h"
+#include "wordindex.h"
+#include "wordsamong.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <cstring>
+#include <random>
+#include <string>
+#include <unordered_map>
+
+using namespace quorvella;
+using namespace quorvella::test;
+
+namespace {
+
+// A word as the rules hand it to an index: zeros after it up to its 16th byte.
+size_t findPadded(const WordIndex &index, const WordBuffer &words, const std::string &w)
+{
+    std::string padded = w;
+    padded.resize(std::max<size_t>(w.size(), 16), '\0');
+    return index.findPadded(words, padded.data(), w.size());
+}
+
+} // namespace
+
+TEST(WordIndex, FindsTheFirstOfEachWordAsAMapDoes)
+{
+    // Few letters and lengths around 8 and 16, so that many words share their
+    // first 8 or 16 bytes and differ only in length or further on; repeats;
+    // and sizes on both sides of the table's growth.
+    std::mt19937 rng(32);
+    for (const size_t count : {0, 1, 7, 300, 5000}) {
+        WordBuffer words;
+        std::unordered_map<std::string, size_t> first;
+        std::vector<std::string> asked;
+        const auto randomWord = [&] {
+            std::string w(std::uniform_int_distribution<size_t>(1, 40)(rng), 'a');
+            for (char &c : w)
+                c = static_cast<char>('a' + rng() % 2);
+            return w;
+        };
+        for (size_t i = 0; i < count; ++i) {
+            const std::string w = rng() % 4 == 0 && !asked.empty() ? asked[rng() % asked.size()] : randomWord();
+            words.push_back(w);
+            first.try_emplace(w, i);
+            asked.push_back(w);
+        }
+        for (size_t i = 0; i < count + 200; ++i)
+            asked.push_back(randomWord());
+        const WordIndex index(words);
+        for (const std::string &w : asked) {
+            const auto it = first.find(w);
+            const size_t expected = it == first.end() ? WordIndex::npos : it->second;
+            ASSERT_EQ(index.find(words, w), expected) << count << " words, '" << w << "'";
+            ASSERT_EQ(findPadded(index, words, w), expected) << count << " words, '" << w << "'";
+        }
+    }
+}
+
+TEST(Commonness, ScowlListsGiveEachWordItsSmallestTier)
+{
+    // The largest list comes last in tier order but is read first; a word in
+    // it and in a smaller tier keeps the smaller. The variant's lists count
+    // only for the variant asked for.
+    TempFiles dir;
+    std::string large;
+    for (int i = 0; i < 20000; ++i)
+        large += "filler" + std::to_string(i) + "\n";
+    dir.write("english-words.10", "the\nColour\n");
+    dir.write("english-words.35", "cat\nthe\n");
+    dir.write("english-words.95", large + "cat\nzebra\nthe\n");
+    dir.write("american-words.20", "color\n");
+    dir.write("british-words.10", "colour\nlorry\n");
+    const QString folder = QFileInfo(dir.path("english-words.10")).absolutePath();
+    ASSERT_TRUE(Commonness::scowlIn(folder));
+    const struct
+    {
+        const char *variant;
+        const char *word;
+        uint32_t rarity;
+    } cases[] = {
+        {"american", "the", 1000},   {"american", "cat", 3500},      {"american", "zebra", 9500},
+        {"american", "colour", 1000}, {"american", "color", 2000},   {"american", "lorry", Commonness::kUnknownRarity},
+        {"american", "filler7", 9500}, {"british", "color", Commonness::kUnknownRarity},
+        {"british", "lorry", 1000},   {"british", "dog", Commonness::kUnknownRarity},
+    };
+    for (const auto &c : cases) {
+        const Commonness data = Commonness::fromScowl(folder, QString::fromLatin1(c.variant), everyWord());
+        EXPECT_EQ(data.rarity(c.word), c.rarity) << c.variant << " " << c.word;
+    }
+    // Read for a few words alone, the words found get the same tiers.
+    WordBuffer found;
+    for (const char *w : {"cat", "color", "the"})
+        found.push_back(w);
+    const Commonness some = Commonness::fromScowl(folder, QStringLiteral("american"), wordsAmong(found));
+    EXPECT_EQ(some.rarity("the"), 1000u);
+    EXPECT_EQ(some.rarity("cat"), 3500u);
+    EXPECT_EQ(some.rarity("color"), 2000u);
+    EXPECT_EQ(some.rarity("zebra"), Commonness::kUnknownRarity);
+}
+
+TEST(Commonness, AListThatCannotBeReadIsAnError)
+{
+    TempFiles dir;
+    dir.write("english-words.10", "the\n");
+    dir.write("english-words.95", "zebra\n");
+    ASSERT_TRUE(QDir().mkpath(dir.path("english-words.35")));
+    const QString folder = QFileInfo(dir.path("english-words.10")).absolutePath();
+    EXPECT_THROW(Commonness::fromScowl(folder, QStringLiteral("american"), everyWord()), SearchError);
+}
