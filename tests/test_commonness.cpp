@@ -2,11 +2,13 @@
 #include "commonness.h"
 #include "everyword.h"
 #include "testutil.h"
+#include "wordhash.h"
 #include "wordindex.h"
 #include "wordsamong.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -59,6 +61,32 @@ TEST(WordIndex, FindsTheFirstOfEachWordAsAMapDoes)
             ASSERT_EQ(findPadded(index, words, w), expected) << count << " words, '" << w << "'";
         }
     }
+}
+
+TEST(WordIndex, WordsAlikeInTheirFirstBytesAndHashBitsAreToldApart)
+{
+    // Two words of 16 bytes with the same first 8 whose hashes agree in the
+    // bits a one-word index reads (its slot, its filter bit and the tag kept
+    // in the slot): only the rest of the word sets them apart.
+    std::unordered_map<uint64_t, std::string> seen;
+    std::string a, b;
+    char tail[9];
+    for (uint32_t i = 0; a.empty(); ++i) {
+        std::snprintf(tail, sizeof tail, "%08x", i);
+        const std::string w = std::string("abcdefgh") + tail;
+        const uint64_t h = wordHash(w);
+        const auto [it, added] = seen.try_emplace((h >> 48) << 32 | ((h >> 32) & 63) << 16 | (h & 15), w);
+        if (!added) {
+            a = it->second;
+            b = w;
+        }
+    }
+    WordBuffer words;
+    words.push_back(a);
+    const WordIndex index(words);
+    EXPECT_EQ(index.find(words, a), 0u);
+    EXPECT_EQ(index.find(words, b), WordIndex::npos) << a << " " << b;
+    EXPECT_EQ(findPadded(index, words, b), WordIndex::npos) << a << " " << b;
 }
 
 TEST(Commonness, ScowlListsGiveEachWordItsSmallestTier)
