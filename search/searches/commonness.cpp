@@ -1,6 +1,7 @@
 // How common words are: each word's rarity, read from the scowl lists or from a list in order of commonness.
 #include "commonness.h"
 
+#include "bytesources.h"
 #include "extract.h"
 #include "scanner.h"
 #include "text.h"
@@ -77,7 +78,9 @@ Commonness Commonness::fromScowl(const QString &folder, const QString &variant, 
             const size_t i = order[k];
             try {
                 WordListFile file(names[i]);
-                found[i] = findMatches(file, keep, silent);
+                // Read on this thread: the caller waits for all of them anyway.
+                found[i] = file.isRegular() && keep.canMatch() ? scanRegular(file, keep, silent, {})
+                                                               : findMatches(file, keep, silent);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
