@@ -2,7 +2,7 @@
 # Times the ranked searches (--best) as users run them (whole processes)
 # beside the same searches without --best, in turn round after round
 # (bench/paired.py), with the peak memory of each; and the cost of loading
-# scowl's lists, on a word list of two words.
+# scowl's lists.
 # Usage: bench/best.sh [build-dir]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +19,6 @@ french=$data/french-100mb.txt
 # The same lists as bench/run.sh makes.
 [[ -s $big ]] || awk -v seed=1 'BEGIN{srand(seed)} {w[NR]=$0} END{n=0; while (n < 100000000) {x=w[int(rand()*NR)+1]; print x; n+=length(x)+1}}' "$insane" > "$big"
 [[ -s $french ]] || { while [[ $(stat -c %s "$french" 2>/dev/null || echo 0) -lt 100000000 ]]; do cat /usr/share/dict/french >> "$french"; done; }
-tiny=$data/two-words.txt
-printf 'a\nb\n' > "$tiny"
 
 app=$build/app/quorvella
 export LC_ALL=C.UTF-8
@@ -44,8 +42,11 @@ for letters in retains 'nastier?'; do
     pair "--within '$letters', $(basename "$list")" "$app --within '$letters' $list" "$app --within '$letters' --best $list"
   done
 done
-# Loading scowl's lists: a rack, every letter, and ten blanks (every word of ten letters or fewer).
+# Loading scowl's lists: what --best adds where the words found are few (a
+# rack) and tens of thousands (every letter; ten blanks, every word of ten
+# letters or fewer), on Debian's american-english.
+english=/usr/share/dict/american-english
 for letters in 'retains?' abcdefghijklmnopqrstuvwxyz '??????????'; do
-  pair "loading scowl: --within '$letters' on two words" "$app --within '$letters' $tiny" \
-    "$app --within '$letters' --best $tiny"
+  pair "loading scowl: --within '$letters', american-english" "$app --within '$letters' $english" \
+    "$app --within '$letters' --best $english"
 done

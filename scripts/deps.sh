@@ -8,7 +8,7 @@ declare -A sets=(
   [build]="${build[*]}"
   [test]="${build[*]} scowl tmux libgtest-dev clang libclang-rt-14-dev xvfb xauth xdotool xclip x11-utils imagemagick desktop-file-utils appstream dpkg-dev file lintian man-db groff-base openbox weston qt6-wayland dbus at-spi2-core python3-pyatspi gir1.2-atspi-2.0 bash-completion zsh fish"
   [run]="${build[*]} wamerican scowl qt6-wayland libqt6svg6"
-  [bench]="${build[*]} wamerican-insane scowl wfrench wngerman hyperfine time xvfb valgrind"
+  [bench]="${build[*]} wamerican wamerican-insane scowl wfrench wngerman hyperfine time xvfb valgrind"
 )
 
 wanted=()
