@@ -620,7 +620,7 @@ private:
         for (uint64_t e = ends; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
             const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
-            judge_.candidate(p_, at.b + before + 1, at.b + i, view_.avail());
+            judge_.candidateInRange(p_, at.b + before + 1, at.b + i, view_.avail());
         }
         const unsigned lastBit = 63 - std::countl_zero(sep);
         at.nextTok = at.b + lastBit + 1;

@@ -73,23 +73,23 @@ void WordJudge::insertIfMatch(std::string_view bytes)
         found_.insert(key_);
 }
 
-void WordJudge::candidateSlow(const unsigned char *t, size_t n, size_t readable)
+bool WordJudge::ruledPlain(const unsigned char *t, size_t n)
+{
+    alignas(16) char lowered[16];
+    if (!quick_.lowerPlain(t, n, lowered))
+        return false;
+    if (test_.acceptsAscii(reinterpret_cast<const unsigned char *>(lowered), n))
+        found_.insertPadded(lowered, n);
+    return true;
+}
+
+void WordJudge::candidateSlow(const unsigned char *t, size_t n)
 {
     // Longer than the pattern in bytes, and no ASCII letter to look for: only
     // the full test can tell.
     if (oneLength_ && n != length_ && asciiBits_ == 0) {
         insertIfMatch(std::string_view(reinterpret_cast<const char *>(t), n));
         return;
-    }
-    // A rule's words come in many lengths, which the quick filter does not
-    // take; short ASCII ones are checked and lowered 16 bytes at a time.
-    if (!oneLength_ && n <= 16 && readable >= 16) {
-        alignas(16) char lowered[16];
-        if (quick_.lowerPlain(t, n, lowered)) {
-            if (test_.acceptsAscii(reinterpret_cast<const unsigned char *>(lowered), n))
-                found_.insertPadded(lowered, n);
-            return;
-        }
     }
     bool plain = length_ - n <= lengthSpan_;
     uint32_t bits = 0;

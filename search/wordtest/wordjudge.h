@@ -49,15 +49,27 @@ public:
                 break;
             }
         }
-        candidateSlow(p + tokStart, tokEnd - tokStart, avail - tokStart);
+        candidateSlow(p + tokStart, tokEnd - tokStart);
+    }
+    // The same for a word of a test that keeps a range of lengths (a rule's),
+    // which the quick filter does not take: short ASCII words are checked and
+    // lowered 16 bytes at a time.
+    [[gnu::always_inline]] void candidateInRange(const unsigned char *p, size_t tokStart, size_t tokEnd,
+                                                 size_t avail)
+    {
+        if (tokEnd - tokStart <= 16 && tokStart + 16 <= avail && ruledPlain(p + tokStart, tokEnd - tokStart))
+            return;
+        candidateSlow(p + tokStart, tokEnd - tokStart);
     }
     // The word's key (lowercased, in UTF-8) when the test keeps it.
     bool keyIfMatch(std::string_view bytes, std::string &key);
     void insertIfMatch(std::string_view bytes);
 
 private:
-    // The word's n bytes at t, with `readable` bytes there.
-    void candidateSlow(const unsigned char *t, size_t n, size_t readable);
+    // A word of up to 16 bytes at t, with 16 readable there: whether it was
+    // plain ASCII and so judged.
+    bool ruledPlain(const unsigned char *t, size_t n);
+    void candidateSlow(const unsigned char *t, size_t n);
 
     const WordTest test_;
     const Encoding enc_;
