@@ -37,9 +37,11 @@ for row in "words listen" "tabend listen" "tabspace listen" "tabcount listen" "t
     "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 FILE "$pattern")" \
     "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 --gather 0 FILE "$pattern")"
 done
-# The whole program picks its loop by the processor valgrind shows it (AVX2;
-# QUORVELLA_LOOP is not read): the portable column is left empty.
+# Words within letters, through the same loops.
 for pattern in notelay 'retain?s' retainsd; do
-  printf '%-34s %9s %9s %12s\n' "--within $pattern words" - \
-    "$(perbyte "$data/words-10mb.txt" "$build/app/quorvella" --within "$pattern" FILE)" -
+  file=$data/words-10mb.txt
+  printf '%-34s %9s %9s %12s\n' "--within $pattern words" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 0 --within FILE "$pattern")" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 --within FILE "$pattern")" \
+    "$(perbyte "$file" "$build/bench/quorvella-bench" --loop 1 --gather 0 --within FILE "$pattern")"
 done
