@@ -3,8 +3,10 @@
 // with --piece BYTES: how much it reads at a time; with --loop 0, 1 or 2: the
 // portable, AVX2 or AVX-512 block loop; with --gather 0: the wide loops as
 // they run where gathering bits is slow (AMD before Zen 3); with --within:
-// the words within the letters PATTERN (as `quorvella --within`) instead.
+// the words within the letters PATTERN (as `quorvella --within`) instead;
+// with --groups FILE: the sets of anagrams (as `quorvella --groups`).
 #include "filename.h"
+#include "groups.h"
 #include "scanner.h"
 #include "searchfile.h"
 #include "text.h"
@@ -26,7 +28,7 @@ int main(int argc, char **argv)
     }
     // --piece N: read N bytes at a time, to weigh piece sizes against each other.
     quorvella::ScanOptions options;
-    bool within = false;
+    bool within = false, groups = false;
     // --loop 0|1|2: the portable, AVX2 or AVX-512 block loop, where the processor runs it.
     for (;;) {
         if (argc >= 5 && std::strcmp(argv[1], "--piece") == 0)
@@ -35,7 +37,12 @@ int main(int argc, char **argv)
             options.build = static_cast<quorvella::ScanBuild>(std::min(2, std::atoi(argv[2])));
         else if (argc >= 5 && std::strcmp(argv[1], "--gather") == 0)
             options.gatherBits = std::atoi(argv[2]) != 0;
-        else if (argc >= 4 && std::strcmp(argv[1], "--within") == 0) {
+        else if (argc == 3 && std::strcmp(argv[1], "--groups") == 0) {
+            groups = true;
+            --argc;
+            ++argv;
+            break;
+        } else if (argc >= 4 && std::strcmp(argv[1], "--within") == 0) {
             within = true;
             --argc;
             ++argv;
@@ -45,10 +52,10 @@ int main(int argc, char **argv)
         argv += 2;
         argc -= 2;
     }
-    if (argc != 3) {
+    if (argc != (groups ? 2 : 3)) {
         std::fprintf(stderr,
                      "usage: quorvella-bench [--piece BYTES] [--loop 0|1|2] [--gather 0|1] [--within] FILE PATTERN"
-                     " | --build\n");
+                     " | [...] --groups FILE | --build\n");
         return 2;
     }
     try {
@@ -60,7 +67,17 @@ int main(int argc, char **argv)
                 out += '\n';
             }
         };
-        if (within) {
+        if (groups) {
+            quorvella::WordListFile file(quorvella::fileNameFromBytes(argv[1]));
+            const quorvella::AnagramGroups sets(file, collator, options);
+            for (size_t i = 0; i < sets.size(); ++i) {
+                for (const std::string_view w : sets.group(i)) {
+                    out += w;
+                    out += ' ';
+                }
+                out.back() = '\n';
+            }
+        } else if (within) {
             quorvella::WordListFile file(quorvella::fileNameFromBytes(argv[1]));
             const quorvella::WithinQuery query{
                 quorvella::lowercase(quorvella::toText(QString::fromLocal8Bit(argv[2]))), 2};

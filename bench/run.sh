@@ -84,7 +84,8 @@ echo "processor: $(cpu vendor_id), $(cpu 'model name'), family $(cpu 'cpu family
 echo
 
 # Each loop the processor runs, best first: every list shape, the search
-# beside `wc -l` in one hyperfine call (medians). The best loop's rows time
+# beside `wc -l` in one hyperfine call (medians), and --groups beside
+# `LC_ALL=C sort -u`. The best loop's rows time
 # the shipped command; the others the same search through quorvella-bench.
 loops() {
   local names=(portable AVX2 AVX-512) best loop file pattern twc tsearch search
@@ -105,6 +106,11 @@ loops() {
       printf '%-44s %9s %9s %7s\n' "$mode $pattern $(basename "$file")" "$twc" "$tsearch" \
         "$(python3 -c "print('%.2f'%($tsearch/$twc))")"
     done
+    # The sets of anagrams, beside `LC_ALL=C sort -u` of the same list.
+    if ((loop == best)); then search="$program --groups $insane"; else search="$bench --loop $loop --groups $insane"; fi
+    read -r twc tsearch < <(RUNS=10 mean "env LC_ALL=C sort -u $insane" "$search")
+    printf '%-44s %9s %9s %7s\n' "--groups $(basename "$insane") (sort -u ms)" "$twc" "$tsearch" \
+      "$(python3 -c "print('%.2f'%($tsearch/$twc))")"
     echo
   done
 }
