@@ -4,6 +4,7 @@
 #include "phrases.h"
 #include "ranking.h"
 #include "withinletters.h"
+#include "wordsamong.h"
 
 #include <string_view>
 #include <unordered_map>
@@ -40,6 +41,18 @@ Commonness CommonnessSource::load(const WordTest &keep)
     if (list_)
         return Commonness::fromRankedList(*list_, keep);
     return Commonness::fromScowl(kScowlFolder, scowlVariant(localeName()), keep);
+}
+
+std::vector<uint16_t> CommonnessSource::raritiesOf(const WordBuffer &words)
+{
+    if (!list_)
+        return Commonness::scowlRarities(kScowlFolder, scowlVariant(localeName()), words);
+    const Commonness common = Commonness::fromRankedList(*list_, wordsAmong(words));
+    std::vector<uint16_t> rarity;
+    rarity.reserve(words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        rarity.push_back(static_cast<uint16_t>(common.rarity(words[i])));
+    return rarity;
 }
 
 WordTest mayBeAmong(const Text &letters, size_t minLength)
@@ -88,13 +101,12 @@ void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, c
     }
 }
 
-void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common, ResultSink &sink)
+void bestWords(const WordBuffer &words, uint64_t limit, const std::vector<uint16_t> &rarity, ResultSink &sink)
 {
     BestOf<uint32_t> best(limit);
     for (size_t i = 0; i < words.size(); ++i) {
-        const uint32_t rarity = common.rarity(words[i]);
-        if (best.wouldKeep(rarity))
-            best.offer(rarity, static_cast<uint32_t>(i));
+        if (best.wouldKeep(rarity[i]))
+            best.offer(rarity[i], static_cast<uint32_t>(i));
     }
     for (const uint32_t i : best.take()) {
         const std::string_view word = words[i];

@@ -25,6 +25,8 @@ class CommonnessSource
 public:
     explicit CommonnessSource(const CommandLine &line);
     Commonness load(const WordTest &keep);
+    // The rarity of each of `words` (different words found by a search), by its place.
+    std::vector<uint16_t> raritiesOf(const WordBuffer &words);
 
 private:
     std::unique_ptr<WordListFile> list_;
@@ -40,8 +42,9 @@ WordTest mayBeAmong(const Text &letters, size_t minLength);
 void bestPhrases(const PhraseQuery &query, uint64_t limit, WordListFile &file, const TextCollator &collator,
                  const Commonness &common, ProgressLine &progress, ResultSink &sink);
 
-// The `limit` most common of `words` (in --within's order), the longer first
-// of equally common words, each to `sink`.
-void bestWords(const WordBuffer &words, uint64_t limit, const Commonness &common, ResultSink &sink);
+// The `limit` most common of `words` (in --within's order), each word's
+// rarity by its place in `rarity`, the longer first of equally common words,
+// each to `sink`.
+void bestWords(const WordBuffer &words, uint64_t limit, const std::vector<uint16_t> &rarity, ResultSink &sink);
 
 } // namespace quorvella

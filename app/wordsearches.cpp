@@ -9,7 +9,6 @@
 #include "phrases.h"
 #include "text.h"
 #include "within.h"
-#include "wordsamong.h"
 #include "wordlist.h"
 
 #include <algorithm>
@@ -42,7 +41,7 @@ void within(const CommandLine &line, WordListFile &file, const TextCollator &col
     if (words.empty())
         return;
     // Only the words found are ranked: the data is read for them alone.
-    bestWords(words, line.limit, common->load(wordsAmong(words)), out);
+    bestWords(words, line.limit, common->raritiesOf(words), out);
 }
 
 void groups(WordListFile &file, const TextCollator &collator, ResultSink &out)

@@ -16,6 +16,7 @@
 
 using namespace quorvella;
 using namespace quorvella::test;
+using namespace std::string_literals;
 
 namespace {
 
@@ -129,6 +130,34 @@ TEST(Commonness, ScowlListsGiveEachWordItsSmallestTier)
     EXPECT_EQ(some.rarity("cat"), 3500u);
     EXPECT_EQ(some.rarity("color"), 2000u);
     EXPECT_EQ(some.rarity("zebra"), Commonness::kUnknownRarity);
+}
+
+TEST(Commonness, TiersMarkedForTheWordsFoundAreTheTiersOfTheWordsKept)
+{
+    // Words of every kind in the lists: in capitals, beyond ASCII, longer
+    // than 16 bytes, with a control character kept inside ("cat\t" before
+    // another word) or trimmed at a line's end ("zebra\t"), a NUL that ends a
+    // list early, and the last word without a line end.
+    TempFiles dir;
+    dir.write("english-words.10", "The\ncat\t dog\nzebra\t\n\xC3\x89" "cole\n");
+    dir.write("english-words.35", "cat\ndog\ncounterrevolutionaries\nsp\x00lit\n"s);
+    dir.write("english-words.95", "split\ncat\t\nbird\n\xC3\xA9" "cole\nlast");
+    dir.write("american-words.20", "color\nbird");
+    const QString folder = QFileInfo(dir.path("english-words.10")).absolutePath();
+    WordBuffer words;
+    for (const char *w : {"the", "cat", "cat\t", "dog", "zebra", "\xC3\xA9" "cole", "counterrevolutionaries", "split",
+                          "sp", "bird", "last", "color", "unknown"})
+        words.push_back(w);
+    const Commonness all = Commonness::fromScowl(folder, QStringLiteral("american"), everyWord());
+    const std::vector<uint16_t> marked = Commonness::scowlRarities(folder, QStringLiteral("american"), words);
+    ASSERT_EQ(marked.size(), words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        EXPECT_EQ(marked[i], all.rarity(words[i])) << words[i];
+    // The word kept inside a line is "cat\t", not "cat"; "dog" after it counts.
+    EXPECT_EQ(all.rarity("cat\t"), 1000u);
+    EXPECT_EQ(all.rarity("cat"), 3500u);
+    EXPECT_EQ(all.rarity("dog"), 1000u);
+    EXPECT_EQ(all.rarity("split"), 9500u);
 }
 
 TEST(Commonness, AListThatCannotBeReadIsAnError)

@@ -5,6 +5,7 @@
 #include "extract.h"
 #include "scanner.h"
 #include "text.h"
+#include "wordsamong.h"
 #include "wordrules.h"
 
 #include "workers.h"
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -46,41 +48,51 @@ bool Commonness::scowlIn(const QString &folder)
     return QFile::exists(folder + QStringLiteral("/english-words.10"));
 }
 
-Commonness Commonness::fromScowl(const QString &folder, const QString &variant, const WordTest &keep)
+namespace {
+
+// Scowl's lists in a folder, the most common first, each with its words' rarity.
+struct ScowlList
 {
-    // The lists there are, the most common first.
-    std::vector<QString> names;
-    std::vector<uint16_t> rarities;
+    QString name;
+    uint16_t rarity;
+};
+
+std::vector<ScowlList> scowlLists(const QString &folder, const QString &variant)
+{
+    std::vector<ScowlList> lists;
     for (const int size : kScowlSizes) {
         for (const QString &part : {QStringLiteral("english"), variant}) {
             QString name = QStringLiteral("%1/%2-words.%3").arg(folder, part).arg(size);
-            if (!QFile::exists(name))
-                continue;
-            names.push_back(std::move(name));
-            rarities.push_back(static_cast<uint16_t>(size * 100));
+            if (QFile::exists(name))
+                lists.push_back({std::move(name), static_cast<uint16_t>(size * 100)});
         }
     }
-    // The lists are read side by side, the largest first so that the threads
-    // end together: a rack that allows most words of English finds most of
-    // scowl's 5 MB, and one thread would take tens of milliseconds.
-    std::vector<size_t> order(names.size());
+    return lists;
+}
+
+// Calls read(i, file) for each list, side by side on several threads, the
+// largest first so that the threads end together: a rack that allows most
+// words of English finds most of scowl's 5 MB, and one thread would take tens
+// of milliseconds. Of lists that cannot be read, the first in order is the
+// one reported.
+void readSideBySide(const std::vector<ScowlList> &lists,
+                    const std::function<void(size_t, WordListFile &, YieldThrottle &)> &read)
+{
+    std::vector<size_t> order(lists.size());
     std::iota(order.begin(), order.end(), size_t(0));
     std::vector<qint64> sizes;
-    for (const QString &name : names)
-        sizes.push_back(QFileInfo(name).size());
+    for (const ScowlList &list : lists)
+        sizes.push_back(QFileInfo(list.name).size());
     std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
-    std::vector<WordBuffer> found(names.size());
-    std::vector<std::exception_ptr> errors(names.size());
+    std::vector<std::exception_ptr> errors(lists.size());
     std::atomic<size_t> next{0};
     const auto readLists = [&] {
         YieldThrottle silent({});
         for (size_t k; (k = next.fetch_add(1)) < order.size();) {
             const size_t i = order[k];
             try {
-                WordListFile file(names[i]);
-                // Read on this thread: the caller waits for all of them anyway.
-                found[i] = file.isRegular() && keep.canMatch() ? scanRegular(file, keep, silent, {})
-                                                               : findMatches(file, keep, silent);
+                WordListFile file(lists[i].name);
+                read(i, file, silent);
             } catch (...) {
                 errors[i] = std::current_exception();
             }
@@ -93,18 +105,62 @@ Commonness Commonness::fromScowl(const QString &folder, const QString &variant, 
     readLists();
     for (auto &helper : helpers)
         helper.wait();
-    // Of lists that cannot be read, the first in order is the one reported.
     for (const std::exception_ptr &error : errors) {
         if (error)
             std::rethrow_exception(error);
     }
+}
+
+// The words of a list that a test keeps, read on this thread: the caller
+// waits for all the lists anyway. Never in two halves: a test that marks the
+// words it finds must not see words past a NUL that ends the content.
+WordBuffer scan(WordListFile &file, const WordTest &test, YieldThrottle &throttle)
+{
+    ScanOptions whole;
+    whole.splitMinimum = UINT64_MAX;
+    return file.isRegular() && test.canMatch() ? scanRegular(file, test, throttle, whole)
+                                               : findMatches(file, test, throttle, whole);
+}
+
+} // namespace
+
+Commonness Commonness::fromScowl(const QString &folder, const QString &variant, const WordTest &keep)
+{
+    const std::vector<ScowlList> lists = scowlLists(folder, variant);
+    std::vector<WordBuffer> found(lists.size());
+    readSideBySide(lists, [&](size_t i, WordListFile &file, YieldThrottle &throttle) {
+        found[i] = scan(file, keep, throttle);
+    });
     Commonness data;
-    for (size_t i = 0; i < names.size(); ++i) {
-        data.rarity_.resize(data.rarity_.size() + found[i].size(), rarities[i]);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        data.rarity_.resize(data.rarity_.size() + found[i].size(), lists[i].rarity);
         data.words_.append(std::move(found[i]));
     }
     data.index_ = WordIndex(data.words_);
     return data;
+}
+
+std::vector<uint16_t> Commonness::scowlRarities(const QString &folder, const QString &variant,
+                                                const WordBuffer &words)
+{
+    // Nothing is kept but the tiers: each list marks the words it holds with
+    // its own, and the smallest stays.
+    const WordsAmong among(words);
+    std::vector<std::atomic<uint16_t>> marks(words.size());
+    for (std::atomic<uint16_t> &m : marks)
+        m.store(static_cast<uint16_t>(kUnknownRarity), std::memory_order_relaxed);
+    const std::vector<ScowlList> lists = scowlLists(folder, variant);
+    std::vector<WordTest> tests;
+    for (const ScowlList &list : lists)
+        tests.push_back(among.marking(marks, list.rarity));
+    readSideBySide(lists, [&](size_t i, WordListFile &file, YieldThrottle &throttle) {
+        among.mark(scan(file, tests[i], throttle), marks, lists[i].rarity);
+    });
+    std::vector<uint16_t> rarity;
+    rarity.reserve(words.size());
+    for (const std::atomic<uint16_t> &m : marks)
+        rarity.push_back(m.load(std::memory_order_relaxed));
+    return rarity;
 }
 
 Commonness Commonness::fromRankedList(WordListFile &file, const WordTest &keep)

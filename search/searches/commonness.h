@@ -30,6 +30,11 @@ public:
     // smallest N that lists it. Only words `keep` accepts are held. Throws
     // SearchError when a list is there but cannot be read.
     static Commonness fromScowl(const QString &folder, const QString &variant, const WordTest &keep);
+    // The rarity of each of `words` (different words, lowercased, UTF-8), by
+    // its place, from the same lists: read for those words alone, holding
+    // nothing but their tiers, for words found by a search.
+    static std::vector<uint16_t> scowlRarities(const QString &folder, const QString &variant,
+                                               const WordBuffer &words);
     // Whether `folder` holds the scowl lists.
     static bool scowlIn(const QString &folder);
 

@@ -21,7 +21,8 @@ public:
     virtual std::unique_ptr<WordRule> clone() const = 0;
     virtual bool accepts(std::u32string_view word) const = 0;
     // A word of printable ASCII (codes 33 to 126) given as bytes, lowercased,
-    // zero bytes after it up to its 16th byte.
+    // zero bytes after it up to its 16th byte. Asked only about a word that
+    // is kept if the rule accepts it.
     virtual bool acceptsAscii(const unsigned char *word, size_t n) const = 0;
 };
 
