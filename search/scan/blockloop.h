@@ -513,9 +513,10 @@ private:
             const unsigned i = std::countr_zero(e);
             judge_.candidate(p_, at.b + i - length_, at.b + i, view_.avail());
         }
-        const unsigned lastBit = 63 - std::countl_zero(sep);
-        at.nextTok = at.b + lastBit + 1;
-        at.carry = 63 - lastBit;
+        // The bytes after the last separator start the next word.
+        const unsigned after = std::countl_zero(sep);
+        at.nextTok = at.b + 64 - after;
+        at.carry = after;
     }
 
     // The fast path of one word length with punctuation or characters beyond
@@ -622,12 +623,12 @@ private:
             const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
             judge_.candidate(p_, at.b + before + 1, at.b + i, view_.avail());
         }
-        const unsigned lastBit = 63 - std::countl_zero(sep);
-        at.nextTok = at.b + lastBit + 1;
-        at.carry = 63 - lastBit;
-        // Counted, not capped (the block holds fewer than 64); the separator
-        // at lastBit is not among them.
-        at.carryOutside = unsigned(std::popcount(outsideBytes >> lastBit));
+        const unsigned after = std::countl_zero(sep);
+        at.nextTok = at.b + 64 - after;
+        at.carry = after;
+        // Counted, not capped (the block holds fewer than 64); the last
+        // separator is not among them.
+        at.carryOutside = unsigned(std::popcount(outsideBytes >> (63 - after)));
     }
 
     // The general strategy: a word's length is the difference of the running
