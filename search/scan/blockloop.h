@@ -176,7 +176,10 @@ template <typename Build> class BlockLoop
         size_t b = 0;
         bool done = false;
         // carry: characters of the word in progress before the current block;
-        // nextTok: where that word starts.
+        // nextTok: where that word starts; lastCtlPlus1: just past the last
+        // control character kept, or 1 (past the piece's first word's start)
+        // while a word runs on from the last piece, so that the end of either
+        // kind of word is found by the one test in endWord.
         size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
         // With a letter set and a range of lengths: bytes outside the set in
         // the word in progress before the current block (counted up to 2 at
@@ -205,6 +208,8 @@ public:
     {
         countBlockLoopRun(Build::kBuild);
         Cursor at;
+        if (s_.carry_.running())
+            at.lastCtlPlus1 = 1;
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
@@ -467,14 +472,14 @@ private:
     // Decides at the end of each word whether its length may lie in the test's range.
     [[gnu::always_inline]] void endWord(Cursor &at, size_t len, size_t tokStart, size_t tokEnd)
     {
-        if (s_.carry_.running()) [[unlikely]] {
-            s_.finishToken(tokEnd);
-            return;
-        }
         const size_t longest = length_;
-        // One test on the common path: most words are too short or too long
-        // and hold no control character.
+        // One test on the common path: most words are too short or too long,
+        // hold no control character and do not run on from the last piece.
         if ((longest - len <= lengthSpan_) | (at.lastCtlPlus1 > tokStart)) [[unlikely]] {
+            if (s_.carry_.running()) [[unlikely]] {
+                s_.finishToken(tokEnd);
+                return;
+            }
             // A word too long may still match without the control characters
             // at its end, if it has any.
             if (len > longest) {
@@ -608,7 +613,7 @@ private:
         const unsigned first = std::countr_zero(sep);
         const unsigned firstOutside
             = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
-        if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
+        if (firstOutside <= outsideAllowed_ || at.lastCtlPlus1 > at.nextTok)
             endWord(at, at.carry + first, at.nextTok, at.b + first);
         uint64_t ends = sep & (sep - 1) & (ofRange_(wordBytes) << 1);
         if constexpr (kHeld) {
