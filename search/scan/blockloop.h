@@ -387,8 +387,7 @@ private:
     // of blanks whose fate lies beyond the bytes at hand.
     [[gnu::always_inline]] bool trimControls(Cursor &at, Masks &m)
     {
-        bool ctlOpen = false;
-        const uint64_t blank = m.ctl | (m.sep & ~m.eol);
+        const uint64_t ctl = m.ctl, blank = ctl | (m.sep & ~m.eol);
         // Most control characters stand just after a line end (an indent),
         // just before one, or one blank before it (a tab, a tab and a space
         // at a line's end): trimmed at once. The line ends beside the block,
@@ -399,27 +398,41 @@ private:
         if ((blank & 1) && at.b > 0)
             after |= uint64_t(isLineEnd(p_[at.b - 1]));
         const uint64_t atEnd = before & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        uint64_t trimmed = m.ctl & (nextToEnd | after);
-        if (m.ctl & ~trimmed) {
+        Trim trim{ctl & (nextToEnd | after), false};
+        if (ctl & ~trim.trimmed) {
             // The rest mostly stand alone between two bytes of a word (a tab
-            // between a word and a count): they stay. At the block's edges,
-            // the bytes beside it are read where they are at hand.
-            const uint64_t gap = m.ctl | m.sep;
+            // between a word and a count): they stay, as characters of that
+            // word like any other, and need no more care. At the block's
+            // edges, the bytes beside it are read where they are at hand.
+            const uint64_t gap = ctl | m.sep;
             uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
-            if ((m.ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
+            if ((ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
                 inWord |= ~(gap >> 1) & 1;
-            if ((m.ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
+            if ((ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
                 inWord |= ~(gap << 1) & (uint64_t(1) << 63);
-            if (m.ctl & ~(trimmed | inWord)) [[unlikely]]
-                trimmed = trimRuns(at.b, m.ctl, m.sep, m.eol, trimmed, ctlOpen);
+            uint64_t careful = ctl & ~(trim.trimmed | inWord);
+            if (careful) [[unlikely]] {
+                trim = trimRuns(at.b, ctl, m.sep, m.eol, trim.trimmed);
+                careful = ctl & ~trim.trimmed;
+            }
+            // The words up to the last of the others are judged with their
+            // control characters in view.
+            if (careful)
+                at.lastCtlPlus1 = at.b + 64 - std::countl_zero(careful);
         }
-        m.ctl &= ~trimmed;
-        m.sep |= trimmed;
-        m.cnt &= ~trimmed;
-        if (m.ctl)
-            at.lastCtlPlus1 = at.b + (63 - std::countl_zero(m.ctl)) + 1;
-        return ctlOpen;
+        m.ctl &= ~trim.trimmed;
+        m.sep |= trim.trimmed;
+        m.cnt &= ~trim.trimmed;
+        return trim.open;
     }
+
+    // The control characters trimmed in a block, and whether the run of
+    // blanks at its end leads beyond the bytes at hand.
+    struct Trim
+    {
+        uint64_t trimmed;
+        bool open;
+    };
 
     // The control characters of the block's runs of blanks that start a
     // line or end one, found by carrying through the runs from where lines
@@ -427,9 +440,9 @@ private:
     // line, off the path of the common shapes (the block's masks passed as
     // values, so that they stay in registers there). `trimmed`: those found
     // trimmed already.
-    [[gnu::noinline, gnu::cold]] uint64_t trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed,
-                                                   bool &ctlOpen)
+    [[gnu::noinline, gnu::cold]] Trim trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed)
     {
+        bool open = false;
         const uint64_t blank = ctl | (sep & ~eol);
         uint64_t starts = eol << 1;
         // Whether the line at the block's start has a word yet matters
@@ -443,11 +456,11 @@ private:
             if (blank >> 63) {
                 const Ahead after = view_.aheadFrom(b + 64);
                 ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                ctlOpen = after == Ahead::Unknown;
+                open = after == Ahead::Unknown;
             }
             trimmed |= fillDownFromSeeds(ends & blank, blank) & ctl;
         }
-        return trimmed;
+        return {trimmed, open};
     }
 
     // The runs of `blank` below each seed, each seed topping a run. Blanks at
