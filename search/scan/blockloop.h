@@ -408,8 +408,13 @@ private:
             uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
             if ((ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
                 inWord |= ~(gap >> 1) & 1;
-            if ((ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
-                inWord |= ~(gap << 1) & (uint64_t(1) << 63);
+            if ((ctl >> 63) && at.b + 64 < view_.avail()) {
+                const unsigned char next = p_[at.b + 64];
+                if (!isTrimmed(next))
+                    inWord |= ~(gap << 1) & (uint64_t(1) << 63);
+                else if (at.b + 65 < view_.avail() && isLineEnd(p_[at.b + 65]))
+                    trim.trimmed |= uint64_t(1) << 63; // a blank, then the line end (a tab and a space)
+            }
             uint64_t careful = ctl & ~(trim.trimmed | inWord);
             if (careful) [[unlikely]] {
                 trim = trimRuns(at.b, ctl, m.sep, m.eol, trim.trimmed);
