@@ -215,14 +215,11 @@ public:
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
         // Zeroed once: the words are found without reading a block's NULs (the
         // batch stops before one), so that they are not stored block by block.
-        Masks batch[kBatch] = {};
-        // With a letter set: each block's bytes that a match may hold, looked up
-        // with the classification, where the table stays in a register.
-        [[maybe_unused]] uint64_t held[kBatch];
+        Read batch[kBatch] = {};
         while (!at.done && (at.b < end || (last_ && at.b == end))) {
             size_t n = 0;
-            if (!readBatch(at, classifier, end, n, batch, held)
-                || (n == 0 && !readTail(at, classifier, end, n, batch, held))) {
+            if (!readBatch(at, classifier, end, n, batch)
+                || (n == 0 && !readTail(at, classifier, end, n, batch))) {
                 s_.invalid_ = true;
                 return 0;
             }
@@ -230,16 +227,16 @@ public:
             // once a batch, not once a block.
             if (byWidth_) {
                 if (Build::kFiltersLetters && filterLetters_)
-                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch, held);
+                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch);
                 else
-                    wordsOfBatch<Lengths::One, false>(at, n, batch, held);
+                    wordsOfBatch<Lengths::One, false>(at, n, batch);
             } else if (byRange_) {
                 if (Build::kFiltersLetters && filterLetters_)
-                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch, held);
+                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch);
                 else
-                    wordsOfBatch<Lengths::Range, false>(at, n, batch, held);
+                    wordsOfBatch<Lengths::Range, false>(at, n, batch);
             } else {
-                wordsOfBatch<Lengths::Other, false>(at, n, batch, held);
+                wordsOfBatch<Lengths::Other, false>(at, n, batch);
             }
             // A block is a unit of work; counted a batch at a time, off the loop's path.
             s_.throttle_.tick(static_cast<uint32_t>(n));
@@ -250,25 +247,35 @@ public:
 private:
     static constexpr size_t kBatch = 32;
 
+    // A block as read: its masks, and with a letter set the bytes that a
+    // match may hold (ASCII ones looked up with the classification, where
+    // the table stays in a register, and any beyond ASCII, which the set
+    // cannot rule out). Side by side, so that one pointer walks both.
+    struct Read
+    {
+        Masks m;
+        uint64_t held;
+    };
+
     // Blocks are classified a batch at a time, in a loop that does nothing
     // else, so that its constants stay in registers; the words are then found
     // block by block from the masks. The bytes a batch ahead are asked for
     // early. Stops before a block with a NUL. False on bytes that are not UTF-8.
     [[gnu::always_inline]] bool readBatch(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                          size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                          size_t &n, Read (&batch)[kBatch])
     {
         if constexpr (Build::kFiltersLetters) {
             if (filterLetters_)
-                return readBatchOf<true>(at, classifier, end, n, batch, held);
+                return readBatchOf<true>(at, classifier, end, n, batch);
         }
-        return readBatchOf<false>(at, classifier, end, n, batch, held);
+        return readBatchOf<false>(at, classifier, end, n, batch);
     }
 
     // With kHeld, each block's bytes that the letter set holds are looked up
     // with its classification.
     template <bool kHeld>
     [[gnu::always_inline]] bool readBatchOf(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                            size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                            size_t &n, Read (&batch)[kBatch])
     {
         const size_t whole = std::min(kBatch, (end - at.b) / 64);
         for (; n < whole; ++n) {
@@ -281,14 +288,14 @@ private:
             if (utf8_ && !utf8Check_.check(q, 64, m.high))
                 return false;
             if constexpr (kHeld)
-                held[n] = h;
+                batch[n].held = h | m.high;
             // Field by field: a copy of the whole may be done in wider moves
-            // than the stores that just made it, which stalls.
-            Masks &to = batch[n];
+            // than the stores that just made it, which stalls. The bytes
+            // beyond ASCII are not kept: the words are found without them.
+            Masks &to = batch[n].m;
             to.sep = m.sep;
             to.cnt = m.cnt;
             to.ctl = m.ctl;
-            to.high = m.high;
             to.eol = m.eol;
         }
         return true;
@@ -297,7 +304,7 @@ private:
     // The content's tail, padded with line ends (the first one closes the
     // last word), or a block with a NUL, where the content ends.
     [[gnu::always_inline]] bool readTail(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                         size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                         size_t &n, Read (&batch)[kBatch])
     {
         unsigned char pad[64];
         const unsigned char *q = p_ + at.b;
@@ -336,8 +343,8 @@ private:
         }
         if (utf8_ && !utf8Check_.check(q, realLen, m.high))
             return false;
-        held[n] = h;
-        batch[n++] = m;
+        batch[n].held = h | m.high;
+        batch[n++].m = m;
         return true;
     }
 
@@ -348,11 +355,10 @@ private:
     // The batch's words, block by block; with kHeld, words with a byte
     // outside the letter set dropped by their masks.
     template <Lengths kLengths, bool kHeld>
-    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Masks (&batch)[kBatch],
-                                             const uint64_t (&held)[kBatch])
+    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Read (&batch)[kBatch])
     {
-        for (size_t k = 0; k < n; ++k, at.b += 64)
-            wordsOfBlock<kLengths, kHeld>(at, batch[k], held[k]);
+        for (const Read *r = batch; r != batch + n; ++r, at.b += 64)
+            wordsOfBlock<kLengths, kHeld>(at, r->m, r->held);
     }
 
     // One block's words, by the first strategy that fits it.
@@ -530,7 +536,7 @@ private:
         // before the unpredictable work of judging them one by one.
         uint64_t wordBytes = ~sep;
         if constexpr (kHeld)
-            wordBytes &= held | m.high;
+            wordBytes &= held;
         const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
@@ -560,7 +566,7 @@ private:
             endWord(at, at.carry + std::countr_zero(s), at.nextTok, at.b + std::countr_zero(sep));
             uint64_t wordBytes = ~s;
             if constexpr (kHeld)
-                wordBytes &= Build::pext(held | m.high, keep);
+                wordBytes &= Build::pext(held, keep);
             const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
@@ -593,7 +599,7 @@ private:
         uint64_t fits = ~sep;
         uint64_t ends = sep & (sep - 1);
         if constexpr (kHeld) {
-            fits &= held | m.high | ~cnt;
+            fits &= held | ~cnt;
             ends &= ~(blockloop::fillUp(~sep & ~fits, ~sep) << 1);
         }
         ends &= ofLength_(fits) << 1;
@@ -622,7 +628,7 @@ private:
         const uint64_t wordBytes = ~sep;
         uint64_t outsideBytes = 0;
         if constexpr (kHeld)
-            outsideBytes = wordBytes & ~(held | m.high);
+            outsideBytes = wordBytes & ~held;
         if (sep == 0) {
             at.carry += 64;
             at.carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
