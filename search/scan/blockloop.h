@@ -386,6 +386,16 @@ private:
         }
     }
 
+    // The control characters trimmed in a block; whether the run of blanks
+    // at its end leads beyond the bytes at hand; and whether the ones kept
+    // were settled by the runs of blanks around them, rather than found
+    // alone inside words.
+    struct Trim
+    {
+        uint64_t trimmed;
+        bool open, byRuns;
+    };
+
     // Control characters before a line's first word or after its last are
     // trimmed with the blanks: they separate like spaces. Runs of blanks are
     // found from where a line starts by carrying through them, and from where
@@ -396,40 +406,22 @@ private:
         const uint64_t ctl = m.ctl, blank = ctl | (m.sep & ~m.eol);
         // Most control characters stand just after a line end (an indent),
         // just before one, or one blank before it (a tab, a tab and a space
-        // at a line's end): trimmed at once. The line ends beside the block,
-        // where the bytes are at hand, are read straight from them.
-        uint64_t before = m.eol >> 1, after = m.eol << 1;
-        if ((blank >> 63) && at.b + 64 < view_.avail())
-            before |= uint64_t(isLineEnd(p_[at.b + 64])) << 63;
-        if ((blank & 1) && at.b > 0)
-            after |= uint64_t(isLineEnd(p_[at.b - 1]));
-        const uint64_t atEnd = before & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        Trim trim{ctl & (nextToEnd | after), false};
-        if (ctl & ~trim.trimmed) {
-            // The rest mostly stand alone between two bytes of a word (a tab
+        // at a line's end): trimmed at once.
+        const uint64_t atEnd = (m.eol >> 1) & blank;
+        Trim trim{ctl & (atEnd | ((atEnd >> 1) & blank) | (m.eol << 1)), false, false};
+        if (const uint64_t rest = ctl & ~trim.trimmed) {
+            // Most of the rest stand alone between two bytes of a word (a tab
             // between a word and a count): they stay, as characters of that
-            // word like any other, and need no more care. At the block's
-            // edges, the bytes beside it are read where they are at hand.
-            const uint64_t gap = ctl | m.sep;
-            uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
-            if ((ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
-                inWord |= ~(gap >> 1) & 1;
-            if ((ctl >> 63) && at.b + 64 < view_.avail()) {
-                const unsigned char next = p_[at.b + 64];
-                if (!isTrimmed(next))
-                    inWord |= ~(gap << 1) & (uint64_t(1) << 63);
-                else if (at.b + 65 < view_.avail() && isLineEnd(p_[at.b + 65]))
-                    trim.trimmed |= uint64_t(1) << 63; // a blank, then the line end (a tab and a space)
+            // word like any other, and need no more care.
+            const uint64_t gap = ctl | m.sep, edges = uint64_t(1) | uint64_t(1) << 63;
+            if (const uint64_t careful = rest & ((gap << 1) | (gap >> 1) | edges)) {
+                trim = settle(at.b, ctl, m.sep, m.eol, careful, trim.trimmed);
+                // The words up to the last control character kept are judged
+                // with their control characters in view.
+                const uint64_t kept = ctl & ~trim.trimmed;
+                if (trim.byRuns && kept)
+                    at.lastCtlPlus1 = at.b + 64 - std::countl_zero(kept);
             }
-            uint64_t careful = ctl & ~(trim.trimmed | inWord);
-            if (careful) [[unlikely]] {
-                trim = trimRuns(at.b, ctl, m.sep, m.eol, trim.trimmed);
-                careful = ctl & ~trim.trimmed;
-            }
-            // The words up to the last of the others are judged with their
-            // control characters in view.
-            if (careful)
-                at.lastCtlPlus1 = at.b + 64 - std::countl_zero(careful);
         }
         m.ctl &= ~trim.trimmed;
         m.sep |= trim.trimmed;
@@ -437,13 +429,35 @@ private:
         return trim.open;
     }
 
-    // The control characters trimmed in a block, and whether the run of
-    // blanks at its end leads beyond the bytes at hand.
-    struct Trim
+    // The control characters in `careful`, which the tests within the block
+    // left open: those at its edges by the bytes beside it, where they are
+    // at hand, and any still open by the runs of blanks around them. Out of
+    // line, as trimRuns.
+    [[gnu::noinline]] Trim settle(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t careful,
+                                  uint64_t trimmed)
     {
-        uint64_t trimmed;
-        bool open;
-    };
+        const uint64_t blank = ctl | (sep & ~eol), gap = ctl | sep, first = 1, last = uint64_t(1) << 63;
+        if ((blank & first) && b > 0) {
+            const unsigned char before = p_[b - 1];
+            if (isLineEnd(before))
+                trimmed |= ctl & first;
+            else if (!isTrimmed(before) && !(gap & 2))
+                careful &= ~first; // inside a word
+        }
+        if ((blank & last) && b + 64 < view_.avail()) {
+            const unsigned char after = p_[b + 64];
+            if (isLineEnd(after))
+                trimmed |= ctl & (last | (blank & last >> 1));
+            else if (!isTrimmed(after))
+                careful &= ~(last & ~(gap << 1)); // inside a word if the byte before is one's too
+            else if (b + 65 < view_.avail() && isLineEnd(p_[b + 65]))
+                trimmed |= ctl & last; // a blank, then the line end (a tab and a space)
+        }
+        careful &= ~trimmed;
+        if (!careful)
+            return {trimmed, false, false};
+        return trimRuns(b, ctl, sep, eol, trimmed);
+    }
 
     // The control characters of the block's runs of blanks that start a
     // line or end one, found by carrying through the runs from where lines
@@ -471,7 +485,7 @@ private:
             }
             trimmed |= fillDownFromSeeds(ends & blank, blank) & ctl;
         }
-        return {trimmed, open};
+        return {trimmed, open, true};
     }
 
     // The runs of `blank` below each seed, each seed topping a run. Blanks at
