@@ -278,14 +278,17 @@ private:
                                             size_t &n, Read (&batch)[kBatch])
     {
         const size_t whole = std::min(kBatch, (end - at.b) / 64);
+        // As locals, kept in registers through the loop.
+        const unsigned char *const from = p_ + at.b;
+        const bool utf8 = utf8_;
         for (; n < whole; ++n) {
-            const unsigned char *q = p_ + at.b + 64 * n;
+            const unsigned char *q = from + 64 * n;
             __builtin_prefetch(q + 2048);
             uint64_t h = 0;
             const Masks m = classifier.template classify<kHeld>(q, h);
             if (m.nul)
                 break;
-            if (utf8_ && !utf8Check_.check(q, 64, m.high))
+            if (utf8 && !utf8Check_.check(q, 64, m.high))
                 return false;
             if constexpr (kHeld)
                 batch[n].held = h | m.high;
