@@ -223,21 +223,12 @@ public:
         if (V::anyAnd(any, ctl_)) {
             // Line ends matter only to the trimming of control characters.
             // Both come from one mask of the two, whose separators are the
-            // line ends. (Its class bits are read from memory, off the common
-            // path: a register kept for them all along would push out another.)
-            struct Splat
-            {
-                alignas(Width) uint8_t bytes[Width];
-            };
-            static constexpr Splat kHard = [] {
-                Splat h{};
-                for (uint8_t &b : h.bytes)
-                    b = nibble::kControl | nibble::kEol;
-                return h;
-            }();
+            // line ends. (Its class bits are set up here, off the common path:
+            // a register kept for them all along would push out another.)
+            const Vec hardBits = V::splat(nibble::kControl | nibble::kEol);
             uint64_t hard = 0;
             for (size_t k = 0; k < kPerBlock; ++k)
-                hard |= uint64_t(V::testAnyLow(cls[k], V::loadAligned(kHard.bytes))) << (Width * k);
+                hard |= uint64_t(V::testAnyLow(cls[k], hardBits)) << (Width * k);
             m.ctl = hard & ~m.sep;
             m.eol = hard & m.sep;
             if (V::anyAnd(any, nul_)) [[unlikely]] {
