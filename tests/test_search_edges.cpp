@@ -108,8 +108,9 @@ TEST(ContentEdges, BlanksOfEveryLengthAfterAControlCharacter)
 // Control characters where the block loop trims them without filling runs:
 // just before a line's end, one blank before it, and a blank more (which
 // is filled); at a line's start; inside a line, where they stay in words,
-// alone between two bytes of a word too (a count after a tab); a word one
-// too long that ends in one; and a whole block of them. (And a
+// alone between two bytes of a word too (a count after a tab, two in one
+// word), or after a blank and before a word; a word one too long that ends
+// in one; and a whole block of them. (And a
 // character of two bytes, and its first byte alone, before ASCII.) Each
 // starts a line at places from before to past a block's edge, so that a
 // tab also falls on a block's last byte with its line end in the next block.
@@ -119,7 +120,8 @@ TEST(ContentEdges, ControlCharactersAtBlockEdges)
     for (const std::string &line :
          {std::string("listen\t\n"), std::string("listen\t \n"), std::string("listen\t  \n"),
           std::string("listen \t\n"), std::string("listen\t\r\n"), std::string("listen\t silent\n"),
-          std::string("silent\t12\n"), std::string("lis\ten\n"), std::string("ab\x01listen\n"),
+          std::string("silent\t12\n"), std::string("lis\ten\n"), std::string("li\tst\te\n"),
+          std::string("listen \tx\n"), std::string("ab\x01listen\n"),
           std::string("\tlisten\n"), std::string("\t\tsilent\t\n"), std::string("tinsel\x01 x\n"),
           std::string("tinsel\x01 \n"), std::string("enlists\x01\n"), allControls, std::string(140, '\x01') + "\n",
           std::string("silent\xc3\xa9\n"), std::string("silent\xc3\n")}) {

@@ -176,7 +176,10 @@ template <typename Build> class BlockLoop
         size_t b = 0;
         bool done = false;
         // carry: characters of the word in progress before the current block;
-        // nextTok: where that word starts.
+        // nextTok: where that word starts; lastCtlPlus1: just past the last
+        // control character kept, or 1 (past the piece's first word's start)
+        // while a word runs on from the last piece, so that the end of either
+        // kind of word is found by the one test in endWord.
         size_t carry = 0, nextTok = 0, lastCtlPlus1 = 0;
         // With a letter set and a range of lengths: bytes outside the set in
         // the word in progress before the current block (counted up to 2 at
@@ -205,19 +208,18 @@ public:
     {
         countBlockLoopRun(Build::kBuild);
         Cursor at;
+        if (s_.carry_.running())
+            at.lastCtlPlus1 = 1;
         // The classifier's constants, the batch and the letter bits are kept
         // out of the object too: as locals their registers are the loop's own.
         const typename Build::Classifier classifier(utf8_, s_.judge_.letters().byLow());
         // Zeroed once: the words are found without reading a block's NULs (the
         // batch stops before one), so that they are not stored block by block.
-        Masks batch[kBatch] = {};
-        // With a letter set: each block's bytes that a match may hold, looked up
-        // with the classification, where the table stays in a register.
-        [[maybe_unused]] uint64_t held[kBatch];
+        Read batch[kBatch] = {};
         while (!at.done && (at.b < end || (last_ && at.b == end))) {
             size_t n = 0;
-            if (!readBatch(at, classifier, end, n, batch, held)
-                || (n == 0 && !readTail(at, classifier, end, n, batch, held))) {
+            if (!readBatch(at, classifier, end, n, batch)
+                || (n == 0 && !readTail(at, classifier, end, n, batch))) {
                 s_.invalid_ = true;
                 return 0;
             }
@@ -225,16 +227,16 @@ public:
             // once a batch, not once a block.
             if (byWidth_) {
                 if (Build::kFiltersLetters && filterLetters_)
-                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch, held);
+                    wordsOfBatch<Lengths::One, Build::kFiltersLetters>(at, n, batch);
                 else
-                    wordsOfBatch<Lengths::One, false>(at, n, batch, held);
+                    wordsOfBatch<Lengths::One, false>(at, n, batch);
             } else if (byRange_) {
                 if (Build::kFiltersLetters && filterLetters_)
-                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch, held);
+                    wordsOfBatch<Lengths::Range, Build::kFiltersLetters>(at, n, batch);
                 else
-                    wordsOfBatch<Lengths::Range, false>(at, n, batch, held);
+                    wordsOfBatch<Lengths::Range, false>(at, n, batch);
             } else {
-                wordsOfBatch<Lengths::Other, false>(at, n, batch, held);
+                wordsOfBatch<Lengths::Other, false>(at, n, batch);
             }
             // A block is a unit of work; counted a batch at a time, off the loop's path.
             s_.throttle_.tick(static_cast<uint32_t>(n));
@@ -245,45 +247,58 @@ public:
 private:
     static constexpr size_t kBatch = 32;
 
+    // A block as read: its masks, and with a letter set the bytes that a
+    // match may hold (ASCII ones looked up with the classification, where
+    // the table stays in a register, and any beyond ASCII, which the set
+    // cannot rule out). Side by side, so that one pointer walks both.
+    struct Read
+    {
+        Masks m;
+        uint64_t held;
+    };
+
     // Blocks are classified a batch at a time, in a loop that does nothing
     // else, so that its constants stay in registers; the words are then found
     // block by block from the masks. The bytes a batch ahead are asked for
     // early. Stops before a block with a NUL. False on bytes that are not UTF-8.
     [[gnu::always_inline]] bool readBatch(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                          size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                          size_t &n, Read (&batch)[kBatch])
     {
         if constexpr (Build::kFiltersLetters) {
             if (filterLetters_)
-                return readBatchOf<true>(at, classifier, end, n, batch, held);
+                return readBatchOf<true>(at, classifier, end, n, batch);
         }
-        return readBatchOf<false>(at, classifier, end, n, batch, held);
+        return readBatchOf<false>(at, classifier, end, n, batch);
     }
 
     // With kHeld, each block's bytes that the letter set holds are looked up
     // with its classification.
     template <bool kHeld>
     [[gnu::always_inline]] bool readBatchOf(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                            size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                            size_t &n, Read (&batch)[kBatch])
     {
         const size_t whole = std::min(kBatch, (end - at.b) / 64);
+        // As locals, kept in registers through the loop.
+        const unsigned char *const from = p_ + at.b;
+        const bool utf8 = utf8_;
         for (; n < whole; ++n) {
-            const unsigned char *q = p_ + at.b + 64 * n;
+            const unsigned char *q = from + 64 * n;
             __builtin_prefetch(q + 2048);
             uint64_t h = 0;
             const Masks m = classifier.template classify<kHeld>(q, h);
             if (m.nul)
                 break;
-            if (utf8_ && !utf8Check_.check(q, 64, m.high))
+            if (utf8 && !utf8Check_.check(q, 64, m.high))
                 return false;
             if constexpr (kHeld)
-                held[n] = h;
+                batch[n].held = h | m.high;
             // Field by field: a copy of the whole may be done in wider moves
-            // than the stores that just made it, which stalls.
-            Masks &to = batch[n];
+            // than the stores that just made it, which stalls. The bytes
+            // beyond ASCII are not kept: the words are found without them.
+            Masks &to = batch[n].m;
             to.sep = m.sep;
             to.cnt = m.cnt;
             to.ctl = m.ctl;
-            to.high = m.high;
             to.eol = m.eol;
         }
         return true;
@@ -292,7 +307,7 @@ private:
     // The content's tail, padded with line ends (the first one closes the
     // last word), or a block with a NUL, where the content ends.
     [[gnu::always_inline]] bool readTail(Cursor &at, const typename Build::Classifier &classifier, size_t end,
-                                         size_t &n, Masks (&batch)[kBatch], uint64_t (&held)[kBatch])
+                                         size_t &n, Read (&batch)[kBatch])
     {
         unsigned char pad[64];
         const unsigned char *q = p_ + at.b;
@@ -331,8 +346,8 @@ private:
         }
         if (utf8_ && !utf8Check_.check(q, realLen, m.high))
             return false;
-        held[n] = h;
-        batch[n++] = m;
+        batch[n].held = h | m.high;
+        batch[n++].m = m;
         return true;
     }
 
@@ -343,11 +358,10 @@ private:
     // The batch's words, block by block; with kHeld, words with a byte
     // outside the letter set dropped by their masks.
     template <Lengths kLengths, bool kHeld>
-    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Masks (&batch)[kBatch],
-                                             const uint64_t (&held)[kBatch])
+    [[gnu::always_inline]] void wordsOfBatch(Cursor &at, size_t n, const Read (&batch)[kBatch])
     {
-        for (size_t k = 0; k < n; ++k, at.b += 64)
-            wordsOfBlock<kLengths, kHeld>(at, batch[k], held[k]);
+        for (const Read *r = batch; r != batch + n; ++r, at.b += 64)
+            wordsOfBlock<kLengths, kHeld>(at, r->m, r->held);
     }
 
     // One block's words, by the first strategy that fits it.
@@ -375,6 +389,16 @@ private:
         }
     }
 
+    // The control characters trimmed in a block; whether the run of blanks
+    // at its end leads beyond the bytes at hand; and whether the ones kept
+    // were settled by the runs of blanks around them, rather than found
+    // alone inside words.
+    struct Trim
+    {
+        uint64_t trimmed;
+        bool open, byRuns;
+    };
+
     // Control characters before a line's first word or after its last are
     // trimmed with the blanks: they separate like spaces. Runs of blanks are
     // found from where a line starts by carrying through them, and from where
@@ -382,38 +406,60 @@ private:
     // of blanks whose fate lies beyond the bytes at hand.
     [[gnu::always_inline]] bool trimControls(Cursor &at, Masks &m)
     {
-        bool ctlOpen = false;
-        const uint64_t blank = m.ctl | (m.sep & ~m.eol);
+        const uint64_t ctl = m.ctl, blank = ctl | (m.sep & ~m.eol);
         // Most control characters stand just after a line end (an indent),
         // just before one, or one blank before it (a tab, a tab and a space
-        // at a line's end): trimmed at once. The line ends beside the block,
-        // where the bytes are at hand, are read straight from them.
-        uint64_t before = m.eol >> 1, after = m.eol << 1;
-        if ((blank >> 63) && at.b + 64 < view_.avail())
-            before |= uint64_t(isLineEnd(p_[at.b + 64])) << 63;
-        if ((blank & 1) && at.b > 0)
-            after |= uint64_t(isLineEnd(p_[at.b - 1]));
-        const uint64_t atEnd = before & blank, nextToEnd = atEnd | ((atEnd >> 1) & blank);
-        uint64_t trimmed = m.ctl & (nextToEnd | after);
-        if (m.ctl & ~trimmed) {
-            // The rest mostly stand alone between two bytes of a word (a tab
-            // between a word and a count): they stay. At the block's edges,
-            // the bytes beside it are read where they are at hand.
-            const uint64_t gap = m.ctl | m.sep;
-            uint64_t inWord = ~(gap << 1) & ~(gap >> 1) & ~(uint64_t(1) | uint64_t(1) << 63);
-            if ((m.ctl & 1) && at.b > 0 && !isTrimmed(p_[at.b - 1]))
-                inWord |= ~(gap >> 1) & 1;
-            if ((m.ctl >> 63) && at.b + 64 < view_.avail() && !isTrimmed(p_[at.b + 64]))
-                inWord |= ~(gap << 1) & (uint64_t(1) << 63);
-            if (m.ctl & ~(trimmed | inWord)) [[unlikely]]
-                trimmed = trimRuns(at.b, m.ctl, m.sep, m.eol, trimmed, ctlOpen);
+        // at a line's end): trimmed at once.
+        const uint64_t atEnd = (m.eol >> 1) & blank;
+        Trim trim{ctl & (atEnd | ((atEnd >> 1) & blank) | (m.eol << 1)), false, false};
+        if (const uint64_t rest = ctl & ~trim.trimmed) {
+            // Most of the rest stand alone between two bytes of a word (a tab
+            // between a word and a count): they stay, as characters of that
+            // word like any other, and need no more care.
+            const uint64_t gap = ctl | m.sep, edges = uint64_t(1) | uint64_t(1) << 63;
+            if (const uint64_t careful = rest & ((gap << 1) | (gap >> 1) | edges)) {
+                trim = settle(at.b, ctl, m.sep, m.eol, careful, trim.trimmed);
+                // The words up to the last control character kept are judged
+                // with their control characters in view.
+                const uint64_t kept = ctl & ~trim.trimmed;
+                if (trim.byRuns && kept)
+                    at.lastCtlPlus1 = at.b + 64 - std::countl_zero(kept);
+            }
         }
-        m.ctl &= ~trimmed;
-        m.sep |= trimmed;
-        m.cnt &= ~trimmed;
-        if (m.ctl)
-            at.lastCtlPlus1 = at.b + (63 - std::countl_zero(m.ctl)) + 1;
-        return ctlOpen;
+        m.ctl &= ~trim.trimmed;
+        m.sep |= trim.trimmed;
+        m.cnt &= ~trim.trimmed;
+        return trim.open;
+    }
+
+    // The control characters in `careful`, which the tests within the block
+    // left open: those at its edges by the bytes beside it, where they are
+    // at hand, and any still open by the runs of blanks around them. Out of
+    // line, as trimRuns.
+    [[gnu::noinline]] Trim settle(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t careful,
+                                  uint64_t trimmed)
+    {
+        const uint64_t blank = ctl | (sep & ~eol), gap = ctl | sep, first = 1, last = uint64_t(1) << 63;
+        if ((blank & first) && b > 0) {
+            const unsigned char before = p_[b - 1];
+            if (isLineEnd(before))
+                trimmed |= ctl & first;
+            else if (!isTrimmed(before) && !(gap & 2))
+                careful &= ~first; // inside a word
+        }
+        if ((blank & last) && b + 64 < view_.avail()) {
+            const unsigned char after = p_[b + 64];
+            if (isLineEnd(after))
+                trimmed |= ctl & (last | (blank & last >> 1));
+            else if (!isTrimmed(after))
+                careful &= ~(last & ~(gap << 1)); // inside a word if the byte before is one's too
+            else if (b + 65 < view_.avail() && isLineEnd(p_[b + 65]))
+                trimmed |= ctl & last; // a blank, then the line end (a tab and a space)
+        }
+        careful &= ~trimmed;
+        if (!careful)
+            return {trimmed, false, false};
+        return trimRuns(b, ctl, sep, eol, trimmed);
     }
 
     // The control characters of the block's runs of blanks that start a
@@ -422,9 +468,9 @@ private:
     // line, off the path of the common shapes (the block's masks passed as
     // values, so that they stay in registers there). `trimmed`: those found
     // trimmed already.
-    [[gnu::noinline, gnu::cold]] uint64_t trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed,
-                                                   bool &ctlOpen)
+    [[gnu::noinline, gnu::cold]] Trim trimRuns(size_t b, uint64_t ctl, uint64_t sep, uint64_t eol, uint64_t trimmed)
     {
+        bool open = false;
         const uint64_t blank = ctl | (sep & ~eol);
         uint64_t starts = eol << 1;
         // Whether the line at the block's start has a word yet matters
@@ -438,11 +484,11 @@ private:
             if (blank >> 63) {
                 const Ahead after = view_.aheadFrom(b + 64);
                 ends |= uint64_t(after == Ahead::LineEnd) << 63;
-                ctlOpen = after == Ahead::Unknown;
+                open = after == Ahead::Unknown;
             }
             trimmed |= fillDownFromSeeds(ends & blank, blank) & ctl;
         }
-        return trimmed;
+        return {trimmed, open, true};
     }
 
     // The runs of `blank` below each seed, each seed topping a run. Blanks at
@@ -467,14 +513,14 @@ private:
     // Decides at the end of each word whether its length may lie in the test's range.
     [[gnu::always_inline]] void endWord(Cursor &at, size_t len, size_t tokStart, size_t tokEnd)
     {
-        if (s_.carry_.running()) [[unlikely]] {
-            s_.finishToken(tokEnd);
-            return;
-        }
         const size_t longest = length_;
-        // One test on the common path: most words are too short or too long
-        // and hold no control character.
+        // One test on the common path: most words are too short or too long,
+        // hold no control character and do not run on from the last piece.
         if ((longest - len <= lengthSpan_) | (at.lastCtlPlus1 > tokStart)) [[unlikely]] {
+            if (s_.carry_.running()) [[unlikely]] {
+                s_.finishToken(tokEnd);
+                return;
+            }
             // A word too long may still match without the control characters
             // at its end, if it has any.
             if (len > longest) {
@@ -507,15 +553,16 @@ private:
         // before the unpredictable work of judging them one by one.
         uint64_t wordBytes = ~sep;
         if constexpr (kHeld)
-            wordBytes &= held | m.high;
+            wordBytes &= held;
         const uint64_t inside = sep & (ofLength_(wordBytes) << 1) & (sep << (length_ + 1));
         for (uint64_t e = inside; e; e &= e - 1) {
             const unsigned i = std::countr_zero(e);
             judge_.candidate(p_, at.b + i - length_, at.b + i, view_.avail());
         }
-        const unsigned lastBit = 63 - std::countl_zero(sep);
-        at.nextTok = at.b + lastBit + 1;
-        at.carry = 63 - lastBit;
+        // The bytes after the last separator start the next word.
+        const unsigned after = std::countl_zero(sep);
+        at.nextTok = at.b + 64 - after;
+        at.carry = after;
     }
 
     // The fast path of one word length with punctuation or characters beyond
@@ -536,7 +583,7 @@ private:
             endWord(at, at.carry + std::countr_zero(s), at.nextTok, at.b + std::countr_zero(sep));
             uint64_t wordBytes = ~s;
             if constexpr (kHeld)
-                wordBytes &= Build::pext(held | m.high, keep);
+                wordBytes &= Build::pext(held, keep);
             const uint64_t inside = s & (ofLength_(wordBytes) << 1) & (s << (length_ + 1));
             for (uint64_t e = inside; e; e &= e - 1) {
                 const unsigned i = std::countr_zero(e);
@@ -569,7 +616,7 @@ private:
         uint64_t fits = ~sep;
         uint64_t ends = sep & (sep - 1);
         if constexpr (kHeld) {
-            fits &= held | m.high | ~cnt;
+            fits &= held | ~cnt;
             ends &= ~(blockloop::fillUp(~sep & ~fits, ~sep) << 1);
         }
         ends &= ofLength_(fits) << 1;
@@ -598,7 +645,7 @@ private:
         const uint64_t wordBytes = ~sep;
         uint64_t outsideBytes = 0;
         if constexpr (kHeld)
-            outsideBytes = wordBytes & ~(held | m.high);
+            outsideBytes = wordBytes & ~held;
         if (sep == 0) {
             at.carry += 64;
             at.carryOutside = std::min(2u, outsideBefore + unsigned(std::popcount(outsideBytes)));
@@ -607,7 +654,7 @@ private:
         const unsigned first = std::countr_zero(sep);
         const unsigned firstOutside
             = outsideBefore + unsigned(std::popcount(outsideBytes & ((uint64_t(1) << first) - 1)));
-        if (firstOutside <= outsideAllowed_ || s_.carry_.running() || at.lastCtlPlus1 > at.nextTok)
+        if (firstOutside <= outsideAllowed_ || at.lastCtlPlus1 > at.nextTok)
             endWord(at, at.carry + first, at.nextTok, at.b + first);
         uint64_t ends = sep & (sep - 1) & (ofRange_(wordBytes) << 1);
         if constexpr (kHeld) {
@@ -622,12 +669,12 @@ private:
             const unsigned before = 63 - std::countl_zero(sep & ((uint64_t(1) << i) - 1));
             judge_.candidateInRange(p_, at.b + before + 1, at.b + i, view_.avail());
         }
-        const unsigned lastBit = 63 - std::countl_zero(sep);
-        at.nextTok = at.b + lastBit + 1;
-        at.carry = 63 - lastBit;
-        // Counted, not capped (the block holds fewer than 64); the separator
-        // at lastBit is not among them.
-        at.carryOutside = unsigned(std::popcount(outsideBytes >> lastBit));
+        const unsigned after = std::countl_zero(sep);
+        at.nextTok = at.b + 64 - after;
+        at.carry = after;
+        // Counted, not capped (the block holds fewer than 64); the last
+        // separator is not among them.
+        at.carryOutside = unsigned(std::popcount(outsideBytes >> (63 - after)));
     }
 
     // The general strategy: a word's length is the difference of the running

@@ -222,10 +222,15 @@ public:
         }
         if (V::anyAnd(any, ctl_)) {
             // Line ends matter only to the trimming of control characters.
-            for (size_t k = 0; k < kPerBlock; ++k) {
-                m.ctl |= uint64_t(V::testAnyLow(cls[k], ctl_)) << (Width * k);
-                m.eol |= uint64_t(V::template bitSet<nibble::kEolBit>(cls[k])) << (Width * k);
-            }
+            // Both come from one mask of the two, whose separators are the
+            // line ends. (Its class bits are set up here, off the common path:
+            // a register kept for them all along would push out another.)
+            const Vec hardBits = V::splat(nibble::kControl | nibble::kEol);
+            uint64_t hard = 0;
+            for (size_t k = 0; k < kPerBlock; ++k)
+                hard |= uint64_t(V::testAnyLow(cls[k], hardBits)) << (Width * k);
+            m.ctl = hard & ~m.sep;
+            m.eol = hard & m.sep;
             if (V::anyAnd(any, nul_)) [[unlikely]] {
                 for (size_t k = 0; k < kPerBlock; ++k)
                     m.nul |= uint64_t(V::testAny(cls[k], nul_)) << (Width * k);
@@ -236,7 +241,7 @@ public:
 
 private:
     // ignored_: the bytes that neither separate nor count; odd_: those and the control characters.
-    static_assert(nibble::kEndsWord < 0x80 && nibble::kControl < 0x80, "testAnyLow reads no top bit");
+    static_assert(((nibble::kEndsWord | nibble::kControl) & 0x80) == 0, "testAnyLow reads no top bit");
     Vec high_, low_, nibble_, sep_, notCounted_, ctl_, ignored_, odd_, nul_, heldHigh_, heldLow_;
 };
 
