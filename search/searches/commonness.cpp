@@ -5,9 +5,8 @@
 #include "extract.h"
 #include "scanner.h"
 #include "text.h"
-#include "wordsamong.h"
 #include "wordrules.h"
-
+#include "wordsamong.h"
 #include "workers.h"
 
 #include <QFile>
